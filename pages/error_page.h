@@ -1,0 +1,17 @@
+// The error page: a popup over the main window that shows the error record
+// and offers Cancel, Continue (retry) and Back.
+#pragma once
+
+#include <windows.h>
+
+#include "system/status.h"
+
+// ---- Written by ShowErrorPage and ErrorPageHandler; read by the dispatcher.
+extern HWND ErrorWindow;
+extern Status ErrorPageResult;
+
+// Ok for Ok, without showing anything. For a failure: Retry or Back as the
+// user chose, or the given status when the page cannot be created.
+Status ShowErrorPage(Status status);
+
+LRESULT ErrorPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,77 @@
+#include "shell/page_host.h"
+
+#include "system/os.h"
+
+HWND CurrentPage;
+Handler PageHandler;
+int RunFlag;
+Status PageResult;
+
+Status BeginPage(const char *templateName, Handler handler)
+{
+    Status status = OsCreateDialog(AppInstance, templateName, MainWindow, nullptr, &CurrentPage);
+    if (status != Ok)
+        return status;
+    PageHandler = handler;
+    RunFlag = 1;
+    return Ok;
+}
+
+Status EndPage()
+{
+    OsDestroyWindow(CurrentPage);
+    CurrentPage = nullptr;
+    PageHandler = nullptr;
+    RunFlag = 0;
+    return Ok;
+}
+
+// The program's own dialog that contains `window`: the nearest window up the
+// parent chain whose procedure is InstallWindowProc, or none.
+static HWND FindOwnDialog(HWND window)
+{
+    auto ownProcedure = reinterpret_cast<LONG_PTR>(InstallWindowProc);
+    while (window && GetWindowLongPtrA(window, GWLP_WNDPROC) != ownProcedure)
+        window = GetParent(window);
+    return window;
+}
+
+void RunPageLoop()
+{
+    MSG message;
+    for (;;) {
+        if (GetMessageA(&message, nullptr, 0, 0) == 0)
+            break;
+        // The page has ended: this message is dropped, so that the key that
+        // ended a page never reaches the next one.
+        if (RunFlag == 0)
+            break;
+        HWND dialog = FindOwnDialog(message.hwnd);
+        if (dialog && IsDialogMessageA(dialog, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    if (RunFlag == 1)
+        ExitProcess(0);
+}
+
+Status SetItemText(HWND dialog, int controlId, const char *text)
+{
+    SetDlgItemTextA(dialog, controlId, text);
+    return Ok;
+}
+
+Status GetItemText(HWND dialog, int controlId, char *buffer, int capacity)
+{
+    GetDlgItemTextA(dialog, controlId, buffer, capacity);
+    return Ok;
+}
+
+Status FocusItem(HWND dialog, int controlId)
+{
+    HWND control;
+    OsGetDlgItem(dialog, controlId, &control);
+    HWND previous;
+    return OsSetFocus(control, &previous);
+}

@@ -1,0 +1,41 @@
+// Wizard pages as modeless children of the main window, and the program's
+// one message loop.
+#pragma once
+
+#include <windows.h>
+
+#include "shell/window.h"
+#include "system/status.h"
+
+// ---- Written by BeginPage and EndPage (RunFlag also by the error page and
+// ---- the final shutdown); read by the dispatcher and RunPageLoop.
+extern HWND CurrentPage;
+extern Handler PageHandler;
+extern int RunFlag;
+// Written by the handler of a page with a Back button as the page ends.
+extern Status PageResult;
+
+// Creates the page from its template as a child of the main window. Ok with
+// CurrentPage, PageHandler and RunFlag set; otherwise the creation failure,
+// with PageHandler and RunFlag untouched.
+Status BeginPage(const char *templateName, Handler handler);
+
+// Destroys the current page and clears the page state. Always Ok.
+Status EndPage();
+
+// Runs the message loop until the page ends. Ends the process with exit
+// code 0 when the quit message arrives while RunFlag is 1.
+void RunPageLoop();
+
+// Always Ok.
+Status SetItemText(HWND dialog, int controlId, const char *text);
+// Always Ok; the text is cut to fit `capacity` bytes.
+Status GetItemText(HWND dialog, int controlId, char *buffer, int capacity);
+// The status of giving the control the focus.
+Status FocusItem(HWND dialog, int controlId);
+
+// The first rule of every page handler: only commands from a control count.
+inline bool IsControlCommand(UINT message, LPARAM lParam)
+{
+    return message == WM_COMMAND && lParam != 0;
+}

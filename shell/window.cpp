@@ -1,0 +1,77 @@
+#include "shell/window.h"
+
+#include "chooser/chooser_window.h"
+#include "pages/error_page.h"
+#include "shell/page_host.h"
+#include "system/os.h"
+
+HINSTANCE AppInstance;
+HWND MainWindow;
+
+static constexpr char InstallIconName[] = "!Install";
+static constexpr char InstallTemplateName[] = "Install";
+
+int RegisterInstallClass()
+{
+    WNDCLASSA windowClass = {};
+    windowClass.style = 0;
+    windowClass.lpfnWndProc = InstallWindowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = DLGWINDOWEXTRA;
+    windowClass.hInstance = AppInstance;
+    windowClass.hIcon = LoadIconA(AppInstance, InstallIconName);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszMenuName = nullptr;
+    windowClass.lpszClassName = InstallClassName;
+    if (RegisterClassA(&windowClass) != 0)
+        return 0;
+    MessageBoxA(nullptr, "Failed to register Install class", "Install", MB_ICONERROR | MB_OK);
+    return 1;
+}
+
+Status CreateMainWindow()
+{
+    return OsCreateDialog(AppInstance, InstallTemplateName, nullptr, nullptr, &MainWindow);
+}
+
+// Every dialog of the program has this procedure and no dialog procedure of
+// its own. A window is told apart by its handle; one whose handle is not
+// recorded yet (its creation messages) gets default processing.
+LRESULT CALLBACK InstallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window == MainWindow)
+        return MainWindowHandler(window, message, wParam, lParam);
+    if (window == ChooserWindow)
+        return ChooserHandler(window, message, wParam, lParam);
+    if (window == CurrentPage) {
+        if (PageHandler)
+            return PageHandler(window, message, wParam, lParam);
+        return DefDlgProcA(window, message, wParam, lParam);
+    }
+    if (window == ErrorWindow)
+        return ErrorPageHandler(window, message, wParam, lParam);
+    return DefDlgProcA(window, message, wParam, lParam);
+}
+
+LRESULT MainWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_DESTROY:
+        return 0;
+    case WM_CLOSE:
+        ConfirmCancel(window);
+        // Default processing turns WM_CLOSE into a Cancel command to this
+        // window, which has no controls and handles no commands.
+        return DefDlgProcA(window, message, wParam, lParam);
+    default:
+        return DefDlgProcA(window, message, wParam, lParam);
+    }
+}
+
+void ConfirmCancel(HWND owner)
+{
+    int answer = MessageBoxA(owner, "Do you want to stop installation?", "Install", MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES)
+        PostQuitMessage(0);
+}

@@ -1,0 +1,45 @@
+// Wrappers of the fallible system calls.
+//
+// Each wrapper makes exactly one system call with the caller's arguments,
+// stores the call's raw result in its out-parameter (where it has one), and
+// turns a failure into a Status through a reporter. Decisions about a failure
+// belong to the caller.
+#pragma once
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "system/status.h"
+
+Status OsGetFileAttributes(const char *path, DWORD *attributesOut);
+Status OsCreateDirectory(const char *path, SECURITY_ATTRIBUTES *security);
+Status OsCreateFile(const char *path, DWORD access, DWORD share, SECURITY_ATTRIBUTES *security,
+                    DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile, HANDLE *fileOut);
+Status OsFindFirstFile(const char *pattern, WIN32_FIND_DATAA *findData, HANDLE *searchOut);
+// Ok with *endOfList 1 after the last entry (the record still holds the
+// "no more files" report); Ok with *endOfList 0 on success.
+Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList);
+Status OsFindClose(HANDLE search);
+Status OsWriteFile(HANDLE file, const void *data, DWORD count, DWORD *countWritten, OVERLAPPED *overlapped);
+Status OsCloseHandle(HANDLE handle);
+
+Status OsRegSetValueEx(HKEY key, const char *valueName, DWORD reserved, DWORD type, const BYTE *data, DWORD size);
+Status OsRegCloseKey(HKEY key);
+Status OsRegCreateKeyEx(HKEY key, const char *subkey, DWORD reserved, char *keyClass, DWORD options,
+                        REGSAM access, SECURITY_ATTRIBUTES *security, HKEY *resultKey, DWORD *disposition);
+Status OsRegOpenKeyEx(HKEY key, const char *subkey, DWORD options, REGSAM access, HKEY *resultKey);
+Status OsRegQueryValueEx(HKEY key, const char *valueName, DWORD *reserved, DWORD *type, BYTE *data, DWORD *size);
+
+Status OsFindResource(HMODULE module, const char *name, const char *type, HRSRC *resourceOut);
+Status OsLoadResource(HMODULE module, HRSRC resource, HGLOBAL *dataOut);
+Status OsLockResource(HGLOBAL data, const void **bytesOut);
+Status OsSizeofResource(HMODULE module, HRSRC resource, DWORD *sizeOut);
+
+Status OsCreateDialog(HINSTANCE instance, const char *templateName, HWND parent, DLGPROC dialogProc, HWND *windowOut);
+Status OsDestroyWindow(HWND window);
+Status OsGetDlgItem(HWND dialog, int controlId, HWND *controlOut);
+Status OsSetFocus(HWND window, HWND *previousOut);
+
+Status OsSHGetMalloc(IMalloc **allocator);
+Status OsSHGetSpecialFolderLocation(HWND owner, int folder, LPITEMIDLIST *idList);
+Status OsSHGetPathFromIDList(LPCITEMIDLIST idList, char *path);
