@@ -1,0 +1,54 @@
+// The payload archive: a ZIP archive read in place.
+//
+// Only OpenPackage touches the system (package/package_resource.cpp); the
+// rest works on a plain byte range and builds without Win32.
+#pragma once
+
+#include <cstdint>
+
+#include "system/status.h"
+
+struct PackageArchive {
+    const uint8_t *base;
+    uint32_t size;
+    const uint8_t *end;
+    const uint8_t *endRecord;
+    const uint8_t *centralDirectory;
+};
+
+struct LocalHeader {
+    uint16_t versionNeeded;
+    uint16_t flags;
+    uint16_t method;
+    uint16_t dosTime;
+    uint16_t dosDate;
+    uint32_t crc32;
+    uint32_t compressedSize;
+    uint32_t uncompressedSize;
+    uint16_t nameLength;
+    uint16_t extraLength;
+};
+
+// ---- Written by OpenPackage (and OpenArchiveBytes); read by every lookup.
+extern PackageArchive ThePackage;
+
+// Locates the PACKAGE resource of AppInstance and opens it.
+Status OpenPackage();
+
+// Opens the archive held in `size` bytes at `base`.
+Status OpenArchiveBytes(const uint8_t *base, uint32_t size);
+
+// The local header of the first entry matching `wantedName` (none matches
+// the first entry), or null. See the name rule in archive.cpp.
+const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nameOut, const uint8_t **resumeOut);
+
+// True with the header and its data position when a local header stands at
+// `position`; false otherwise.
+bool ReadLocalHeader(const uint8_t *position, LocalHeader *header, const uint8_t **dataOut);
+
+// Always Ok; sets *dataOut and *lengthOut only for an entry that is found
+// and has a local header.
+Status ViewEntry(const char *name, const uint8_t **dataOut, uint32_t *lengthOut);
+
+// Always Ok; sets *dataRef to null.
+Status ReleaseEntryView(const uint8_t **dataRef);

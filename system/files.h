@@ -1,0 +1,21 @@
+// File-system operations.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "system/status.h"
+
+enum FileKind { Missing = 0, File = 1, Directory = 2 };
+
+// Always Ok.
+Status GetFileKind(const char *path, FileKind *kind);
+// Mode 'r', 'w' or 'a'. The handle is null on failure.
+Status OpenFile(const char *path, char mode, HANDLE *handle);
+// Always closes; the earlier status when it is a failure, else the close's.
+Status CloseFile(HANDLE handle, Status earlier);
+Status WriteAll(HANDLE handle, const void *data, uint32_t length);
+Status MakeDirectory(const char *path);
+// Creates every missing directory of `path`; the text is the same on return.
+Status MakeDirectoryChain(char *path, int endIsSeparator);
