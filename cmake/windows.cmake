@@ -13,6 +13,13 @@ find_path(ZLIB_INCLUDE zlib.h REQUIRED)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+# Tests run under Wine, each in a fresh prefix copied from this build's
+# template (tools/wine-run).
+set(WINE_TEMPLATE_DIR ${CMAKE_BINARY_DIR}/wine)
+configure_file(tools/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
 set(PACKAGE_ARCHIVE "" CACHE FILEPATH
     "A ready payload archive to embed instead of the one built from payload/")
 
@@ -20,7 +27,7 @@ add_subdirectory(system)
 # add_subdirectory(package)
 add_subdirectory(shell)
 add_subdirectory(resources)
-# add_subdirectory(tests)
+add_subdirectory(tests)
 
 # The installer: one GUI executable with its resources.
 add_executable(installer WIN32 shell/preview_main.cpp ${INSTALLER_RC})

@@ -1,0 +1,3 @@
+add_wine_test(status_test
+    SOURCES status_test.cpp
+    LIBRARIES installer_system)
