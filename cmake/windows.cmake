@@ -24,7 +24,7 @@ set(PACKAGE_ARCHIVE "" CACHE FILEPATH
     "A ready payload archive to embed instead of the one built from payload/")
 
 add_subdirectory(system)
-# add_subdirectory(package)
+add_subdirectory(package)
 add_subdirectory(shell)
 add_subdirectory(resources)
 add_subdirectory(tests)
