@@ -1,0 +1,229 @@
+// The payload archive read in place: the end record, the central directory
+// walk, local headers and the view of a stored entry.
+//
+// Every read stays inside [base, end). The walk and the local header parser
+// work with offsets from `base` and remaining byte counts, so that a damaged
+// archive can neither make them read past `end` nor make them form a
+// pointer outside the archive:
+// - a central header whose 46-byte fixed part or name would run past `end`
+//   ends the walk, as a wrong signature does;
+// - a local header whose 30-byte fixed part, name and extra field, or data
+//   (compressedSize bytes; for a stored entry uncompressedSize bytes too)
+//   would run past `end` counts as no local header;
+// - an offset to the central directory or to a local header that lies
+//   outside the archive is taken as `end`, where no header can stand, so
+//   the lookup finds nothing or the entry has no local header.
+
+#include "package/archive.h"
+
+#include <algorithm>
+
+// ---- Written by OpenArchiveBytes; read by every lookup.
+PackageArchive ThePackage;
+
+namespace {
+
+constexpr uint32_t EndRecordSignature = 0x06054b50;
+constexpr uint32_t CentralHeaderSignature = 0x02014b50;
+constexpr uint32_t LocalHeaderSignature = 0x04034b50;
+
+constexpr uint32_t EndRecordSize = 22;
+constexpr uint32_t CentralHeaderSize = 46;
+constexpr uint32_t LocalHeaderSize = 30;
+
+uint16_t Read16(const uint8_t *bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+uint32_t Read32(const uint8_t *bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+bool IsOpen()
+{
+    return ThePackage.end != nullptr && ThePackage.centralDirectory != nullptr;
+}
+
+// The offset of `position` from base when it lies in [base, end]; false for
+// anything else (compared as addresses, since it may belong to no archive).
+bool OffsetOf(const uint8_t *position, uint32_t *offsetOut)
+{
+    uintptr_t at = reinterpret_cast<uintptr_t>(position);
+    uintptr_t base = reinterpret_cast<uintptr_t>(ThePackage.base);
+    uintptr_t end = reinterpret_cast<uintptr_t>(ThePackage.end);
+    if (at < base || at > end)
+        return false;
+    *offsetOut = static_cast<uint32_t>(at - base);
+    return true;
+}
+
+// base + offset, or end for an offset past the archive.
+const uint8_t *PositionAt(uint64_t offset)
+{
+    return ThePackage.base + std::min<uint64_t>(offset, ThePackage.size);
+}
+
+uint8_t FoldNameByte(uint8_t byte)
+{
+    if (byte >= 'a' && byte <= 'z')
+        return static_cast<uint8_t>(byte - 'a' + 'A');
+    if (byte == '/')
+        return '\\';
+    return byte;
+}
+
+// True when `wanted` equals the n stored bytes or a leading part of them,
+// ignoring ASCII case and the difference between / and \.
+bool NameMatches(const char *wanted, const uint8_t *stored, uint32_t n)
+{
+    const uint8_t *w = reinterpret_cast<const uint8_t *>(wanted);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (w[i] == '\0')
+            return true;
+        if (FoldNameByte(w[i]) != FoldNameByte(stored[i]))
+            return false;
+    }
+    return w[n] == '\0';
+}
+
+void CopyName(const uint8_t *stored, uint32_t n, char *nameOut)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        nameOut[i] = stored[i] == '/' ? '\\' : static_cast<char>(stored[i]);
+    nameOut[n] = '\0';
+}
+
+} // namespace
+
+// Ok with end, endRecord and centralDirectory set; a failed status (code 0)
+// with all three unset when no end record stands in the bytes.
+//
+// A scan that finds no signature (fewer than 4 bytes included), or one that
+// finds it fewer than 22 bytes before the end, leaves the archive unopened
+// rather than reading a record that is not all there: every lookup then
+// finds nothing, as after a failed resource lookup.
+Status OpenArchiveBytes(const uint8_t *base, uint32_t size)
+{
+    ThePackage.base = base;
+    ThePackage.size = size;
+    ThePackage.end = nullptr;
+    ThePackage.endRecord = nullptr;
+    ThePackage.centralDirectory = nullptr;
+
+    if (size < 4)
+        return RecordTextError(0, "The installer's package is damaged: no end of central directory record");
+    uint32_t at = size - 4;
+    while (Read32(base + at) != EndRecordSignature) {
+        if (at == 0)
+            return RecordTextError(0, "The installer's package is damaged: no end of central directory record");
+        --at;
+    }
+    if (size - at < EndRecordSize)
+        return RecordTextError(0, "The installer's package is damaged: its end of central directory record is cut short");
+
+    ThePackage.end = base + size;
+    ThePackage.endRecord = base + at;
+    ThePackage.centralDirectory = PositionAt(Read32(base + at + 16));
+    return Ok;
+}
+
+// The local header of the first entry at or after `start` whose name
+// matches, or null; *resumeOut is null, or the header after the match.
+const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nameOut, const uint8_t **resumeOut)
+{
+    if (resumeOut)
+        *resumeOut = nullptr;
+    if (!IsOpen())
+        return nullptr;
+    uint32_t offset;
+    if (!OffsetOf(start ? start : ThePackage.centralDirectory, &offset))
+        return nullptr;
+
+    const uint8_t *base = ThePackage.base;
+    uint64_t position = offset;
+    while (position < ThePackage.size) {
+        const uint8_t *header = base + position;
+        uint64_t remaining = ThePackage.size - position;
+        if (remaining < CentralHeaderSize || Read32(header) != CentralHeaderSignature)
+            return nullptr;
+        uint32_t n = Read16(header + 28);
+        uint32_t m = Read16(header + 30);
+        uint32_t k = Read16(header + 32);
+        uint32_t localOffset = Read32(header + 42);
+        if (CentralHeaderSize + n > remaining)
+            return nullptr;
+        const uint8_t *name = header + CentralHeaderSize;
+
+        position += CentralHeaderSize + n + m + k;
+        if (!wantedName || NameMatches(wantedName, name, n)) {
+            if (nameOut)
+                CopyName(name, n, nameOut);
+            if (resumeOut)
+                *resumeOut = PositionAt(position);
+            return PositionAt(localOffset);
+        }
+    }
+    return nullptr;
+}
+
+// True with *header and *dataOut set when a whole local header, and the
+// data it declares, stands at `position`; false with both untouched.
+bool ReadLocalHeader(const uint8_t *position, LocalHeader *header, const uint8_t **dataOut)
+{
+    uint32_t offset;
+    if (!IsOpen() || !OffsetOf(position, &offset))
+        return false;
+    uint64_t remaining = ThePackage.size - offset;
+    if (remaining < LocalHeaderSize || Read32(position) != LocalHeaderSignature)
+        return false;
+
+    LocalHeader parsed;
+    parsed.versionNeeded = Read16(position + 4);
+    parsed.flags = Read16(position + 6);
+    parsed.method = Read16(position + 8);
+    parsed.dosTime = Read16(position + 10);
+    parsed.dosDate = Read16(position + 12);
+    parsed.crc32 = Read32(position + 14);
+    parsed.compressedSize = Read32(position + 18);
+    parsed.uncompressedSize = Read32(position + 22);
+    parsed.nameLength = Read16(position + 26);
+    parsed.extraLength = Read16(position + 28);
+
+    uint64_t dataOffset = uint64_t{LocalHeaderSize} + parsed.nameLength + parsed.extraLength;
+    if (dataOffset > remaining)
+        return false;
+    uint64_t dataRoom = remaining - dataOffset;
+    if (parsed.compressedSize > dataRoom)
+        return false;
+    if (parsed.method == 0 && parsed.uncompressedSize > dataRoom)
+        return false;
+
+    *header = parsed;
+    *dataOut = position + dataOffset;
+    return true;
+}
+
+// Always Ok. Sets *dataOut and *lengthOut only for a stored entry that is
+// found and has a local header; otherwise leaves them as the caller set
+// them (null data: no entry). A compressed entry gives no view: its bytes
+// would not be the entry's content.
+Status ViewEntry(const char *name, const uint8_t **dataOut, uint32_t *lengthOut)
+{
+    LocalHeader header;
+    const uint8_t *data;
+    if (ReadLocalHeader(FindEntry(name, nullptr, nullptr, nullptr), &header, &data) && header.method == 0) {
+        *dataOut = data;
+        *lengthOut = header.uncompressedSize;
+    }
+    return Ok;
+}
+
+// Always Ok; the bytes belong to the archive, so nothing is freed.
+Status ReleaseEntryView(const uint8_t **dataRef)
+{
+    *dataRef = nullptr;
+    return Ok;
+}

@@ -1,0 +1,146 @@
+#include "system/files.h"
+
+#include <cstring>
+
+#include "system/os.h"
+
+// Always Ok. A failed query reads as Missing; the record keeps its report.
+Status GetFileKind(const char *path, FileKind *kind)
+{
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    // A query that fails with no error code comes back Ok with the
+    // attributes unwritten: that too reads as Missing.
+    if (OsGetFileAttributes(path, &attributes) != Ok || attributes == INVALID_FILE_ATTRIBUTES)
+        *kind = Missing;
+    else
+        *kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Directory : File;
+    return Ok;
+}
+
+// The failed status of CreateFile, with *handle null; Ok with the handle.
+Status OpenFile(const char *path, char mode, HANDLE *handle)
+{
+    DWORD access = GENERIC_READ | GENERIC_WRITE;
+    DWORD disposition;
+    if (mode == 'r') {
+        access = GENERIC_READ;
+        disposition = OPEN_EXISTING;
+    } else if (mode == 'u') {
+        disposition = OPEN_ALWAYS;
+    } else {
+        FileKind kind;
+        GetFileKind(path, &kind);
+        // A directory in the way takes CREATE_NEW, which then fails because
+        // the name exists.
+        disposition = kind == File ? TRUNCATE_EXISTING : CREATE_NEW;
+    }
+    Status status = OsCreateFile(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr, handle);
+    if (status != Ok)
+        *handle = nullptr;
+    return status;
+}
+
+// Always closes. The earlier status when it is not Ok (a failed close is
+// still reported into the record), else the close's own status.
+Status CloseFile(HANDLE handle, Status earlier)
+{
+    Status closed = OsCloseHandle(handle);
+    return earlier != Ok ? earlier : closed;
+}
+
+// Ok when all `length` bytes are written; the first failed write's status
+// otherwise, with the bytes before it left in the file.
+Status WriteAll(HANDLE handle, const void *data, uint32_t length)
+{
+    const uint8_t *position = static_cast<const uint8_t *>(data);
+    while (length != 0) {
+        DWORD written = 0;
+        Status status = OsWriteFile(handle, position, length, &written, nullptr);
+        if (status != Ok)
+            return status;
+        // A write that succeeds without writing anything would leave the
+        // file short while the caller goes on as if it were whole (or loop
+        // for ever, if we asked again): it is a failure of its own.
+        if (written == 0)
+            return RecordTextError(0, "The file could not be written: %lu bytes were left unwritten",
+                                   static_cast<unsigned long>(length));
+        position += written;
+        length -= written;
+    }
+    return Ok;
+}
+
+// The status of CreateDirectory.
+Status MakeDirectory(const char *path)
+{
+    return OsCreateDirectory(path, nullptr);
+}
+
+static bool IsSeparatorCharacter(char character)
+{
+    return character == '\\' || character == '/';
+}
+
+static bool IsSeparator(char character, int endIsSeparator)
+{
+    return IsSeparatorCharacter(character) || (endIsSeparator && character == '\0');
+}
+
+// The kind of the path's text before `cut`; the text is whole again on return.
+static FileKind KindOfPrefix(char *path, char *cut)
+{
+    char kept = *cut;
+    *cut = '\0';
+    FileKind kind;
+    GetFileKind(path, &kind);
+    *cut = kept;
+    return kind;
+}
+
+// MakeDirectory on the path's text before `cut`; the text is whole again on
+// return.
+static Status MakePrefix(char *path, char *cut)
+{
+    char kept = *cut;
+    *cut = '\0';
+    Status status = MakeDirectory(path);
+    *cut = kept;
+    return status;
+}
+
+// Ok when every directory of the path exists; otherwise the first failed
+// creation's status (the directories made before it stay). The text is the
+// same on return as on entry.
+Status MakeDirectoryChain(char *path, int endIsSeparator)
+{
+    char *end = path + strlen(path);
+
+    // The longest existing prefix; the path's first character is never
+    // tested, so a scan that finds nothing ends at the start.
+    char *position = end;
+    while (position > path) {
+        if (IsSeparator(*position, endIsSeparator) && KindOfPrefix(path, position) != Missing) {
+            ++position;
+            break;
+        }
+        --position;
+    }
+
+    for (;;) {
+        char *remembered = position++;
+        if (remembered >= end)
+            return Ok;
+        if (!IsSeparator(*position, endIsSeparator))
+            continue;
+        // A separator right after another one (a trailing separator before
+        // the end, or a doubled one) names the directory that the previous
+        // separator has just made; asking again would fail because it
+        // exists, and report a failure for a chain that is complete.
+        if (IsSeparatorCharacter(position[-1]))
+            continue;
+        Status status = MakePrefix(path, position);
+        if (status != Ok)
+            return status;
+    }
+}

@@ -11,7 +11,9 @@ enum FileKind { Missing = 0, File = 1, Directory = 2 };
 
 // Always Ok.
 Status GetFileKind(const char *path, FileKind *kind);
-// Mode 'r', 'w' or 'a'. The handle is null on failure.
+// Mode 'r' (read an existing file), 'u' (read and write, created when
+// missing) or any other, such as 'w' (read and write, truncated or created).
+// The handle is null on failure.
 Status OpenFile(const char *path, char mode, HANDLE *handle);
 // Always closes; the earlier status when it is a failure, else the close's.
 Status CloseFile(HANDLE handle, Status earlier);

@@ -1,0 +1,125 @@
+#include "system/registry.h"
+
+#include <cstring>
+
+#include "system/os.h"
+
+HKEY RootKeyHandle(RootKeyValue root)
+{
+    // The predefined handles are the values sign-extended, as <winreg.h>
+    // spells them: (HKEY)(ULONG_PTR)(LONG)0x80000002.
+    return reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(root)));
+}
+
+Status OpenRegistryKey(const char *text, HKEY *key)
+{
+    *key = nullptr;
+    const char *backslash = strchr(text, '\\');
+    if (!backslash)
+        return Ok;
+    RootKeyValue root = RootKeyFromName(text, static_cast<size_t>(backslash - text));
+    if (root == NoRootKey)
+        return Ok;
+    Status status = OsRegOpenKeyEx(RootKeyHandle(root), backslash + 1, 0, KEY_ALL_ACCESS, key);
+    if (status != Ok)
+        *key = nullptr;
+    return status;
+}
+
+// Ok when the `stored` bytes in `buffer` end in a NUL or one fits after
+// them (and is written there); otherwise refused (code 0). The value's type
+// is not examined, but a value read into a text buffer must leave a text.
+static Status TerminateValue(const char *keyText, const char *valueName, char *buffer, DWORD stored,
+                             DWORD capacity)
+{
+    if (stored > 0 && buffer[stored - 1] == '\0')
+        return Ok;
+    if (stored < capacity) {
+        buffer[stored] = '\0';
+        return Ok;
+    }
+    return RecordTextError(0, "The registry value %s\\%s is not a text of at most %lu bytes",
+                           keyText, valueName, static_cast<unsigned long>(capacity));
+}
+
+Status ReadRegistryValue(char *path, char *buffer, DWORD *size)
+{
+    DWORD capacity = *size;
+    char *cut = strrchr(path, '\\');
+    if (cut)
+        *cut = '\0';
+
+    HKEY key;
+    Status status = OpenRegistryKey(path, &key);
+    bool found = false;
+    if (status == Ok && key) {
+        // A key was found only in a text that still has a backslash, so
+        // the path was cut and the value name follows the cut.
+        const char *valueName = cut + 1;
+        DWORD type;
+        status = OsRegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE *>(buffer), size);
+        if (status == Ok)
+            status = TerminateValue(path, valueName, buffer, *size, capacity);
+        status = CloseKeyKeepingStatus(&key, status);
+        found = status == Ok;
+    }
+    if (!found) {
+        *size = 0;
+        if (capacity > 0)
+            buffer[0] = '\0';
+    }
+
+    if (cut)
+        *cut = '\\';
+    return status;
+}
+
+Status WriteRegistryString(const char *path, const char *value)
+{
+    const char *first = strchr(path, '\\');
+    if (!first)
+        return Ok;
+    RootKeyValue root = RootKeyFromName(path, static_cast<size_t>(first - path));
+    if (root == NoRootKey)
+        return Ok;
+
+    // The key path lies between the first and the last backslash; it is
+    // empty when they are the same, and the value then sits on the root.
+    const char *last = strrchr(path, '\\');
+    size_t keyLength = last > first ? static_cast<size_t>(last - first - 1) : 0;
+    if (keyLength >= RegistryKeyPathSize)
+        return RecordTextError(0, "The registry key path is too long (%u characters, at most %u): %s",
+                               static_cast<unsigned>(keyLength), static_cast<unsigned>(RegistryKeyPathSize - 1),
+                               path);
+    char keyPath[RegistryKeyPathSize];
+    memcpy(keyPath, first + 1, keyLength);
+    keyPath[keyLength] = '\0';
+
+    static char noClass[] = "";
+    HKEY key = nullptr;
+    DWORD disposition;
+    Status status = OsRegCreateKeyEx(RootKeyHandle(root), keyPath, 0, noClass, REG_OPTION_NON_VOLATILE,
+                                     KEY_ALL_ACCESS, nullptr, &key, &disposition);
+    if (status != Ok)
+        return status;
+    if (value)
+        status = SetStringValue(key, last + 1, value);
+    return CloseKeyKeepingStatus(&key, status);
+}
+
+Status SetStringValue(HKEY key, const char *valueName, const char *value)
+{
+    return OsRegSetValueEx(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE *>(value),
+                           static_cast<DWORD>(strlen(value) + 1));
+}
+
+Status CloseKeyKeepingStatus(HKEY *key, Status status)
+{
+    if (!*key)
+        return status;
+    Status closed = OsRegCloseKey(*key);
+    if (status == Ok)
+        status = closed;
+    *key = nullptr;
+    return status;
+}

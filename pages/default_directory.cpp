@@ -1,0 +1,96 @@
+#include "pages/directory_page.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cstring>
+
+#include "shell/page_host.h"
+#include "system/os.h"
+
+uint32_t ShellVersion;
+
+static constexpr char FallbackProgramFiles[] = "C:\\Program Files";
+static constexpr uint32_t FirstShellWithFolderIds = 0x00050000;
+static constexpr int ProgramFilesFolderId = CSIDL_PROGRAM_FILES | CSIDL_FLAG_CREATE;
+
+// The library is loaded by its full path in the system directory: a program
+// started from a downloads folder must not pick up a planted copy found
+// along the default search path.
+static HMODULE LoadSystemLibrary(const char *fileName)
+{
+    char path[MAX_PATH];
+    UINT length = GetSystemDirectoryA(path, sizeof path);
+    if (length == 0 || length + 1 + strlen(fileName) >= sizeof path)
+        return nullptr;
+    path[length] = '\\';
+    strcpy(path + length + 1, fileName);
+    return LoadLibraryA(path);
+}
+
+uint32_t ReadShellVersion(const char *fileName)
+{
+    HMODULE library = LoadSystemLibrary(fileName);
+    if (!library)
+        return 0;
+    auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(
+        reinterpret_cast<void *>(GetProcAddress(library, "DllGetVersion")));
+    uint32_t version = 0;
+    if (getVersion) {
+        DLLVERSIONINFO info = {};
+        info.cbSize = sizeof info;
+        if (getVersion(&info) >= 0)
+            version = (info.dwMajorVersion & 0xFFFF) << 16 | (info.dwMinorVersion & 0xFFFF);
+    }
+    FreeLibrary(library);
+    return version;
+}
+
+// Asks the shell for the program-files folder. The status of the last shell
+// call made; the allocator is released and the id list freed whatever
+// happened after they were obtained.
+static Status AskShellForProgramFiles(HWND owner, char *buffer)
+{
+    IMalloc *allocator = nullptr;
+    Status status = OsSHGetMalloc(&allocator);
+    if (status != Ok)
+        return status;
+    LPITEMIDLIST idList = nullptr;
+    status = OsSHGetSpecialFolderLocation(owner, ProgramFilesFolderId, &idList);
+    if (status == Ok) {
+        status = OsSHGetPathFromIDList(idList, buffer);
+        if (idList)
+            allocator->Free(idList);
+    }
+    allocator->Release();
+    return status;
+}
+
+Status GetProgramFilesFolder(HWND owner, char *buffer)
+{
+    buffer[0] = '\0';
+    Status status = Ok;
+    if (ShellVersion >= FirstShellWithFolderIds)
+        status = AskShellForProgramFiles(owner, buffer);
+    if (buffer[0] == '\0')
+        strcpy(buffer, FallbackProgramFiles);
+    return status;
+}
+
+Status GetDefaultDirectory(char *buffer, int capacity, const char *suffix)
+{
+    char folder[MAX_PATH];
+    Status status = GetProgramFilesFolder(CurrentPage, folder);
+    size_t folderLength = strlen(folder);
+    // The shell's answer may leave no room for the suffix: the folder alone
+    // is kept, and the failure says why.
+    if (folderLength >= static_cast<size_t>(capacity))
+        folder[capacity - 1] = '\0';
+    strcpy(buffer, folder);
+    if (status != Ok)
+        return status;
+    if (folderLength + strlen(suffix) >= static_cast<size_t>(capacity))
+        return RecordTextError(0, "The default directory under %s is too long", folder);
+    strcpy(buffer + folderLength, suffix);
+    return Ok;
+}

@@ -1,0 +1,151 @@
+#include "shell/install_script.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstring>
+
+#include "pages/directory_page.h"
+#include "pages/error_page.h"
+#include "pages/licence_page.h"
+#include "pages/message_pages.h"
+#include "shell/product.h"
+#include "system/install_log.h"
+#include "system/registry.h"
+
+static constexpr int DirectorySize = 260;
+static constexpr int ValueTextSize = 520;
+
+void InitShell()
+{
+    CoInitialize(nullptr);
+    ShellVersion = ReadShellVersion(Product::ShellLibrary);
+}
+
+enum Step { Welcome, Licence, DefaultDirectory, Directory, Ready, Install, Finish, Done };
+
+// The step after one that showed a page. Back goes to `back`, anything else
+// that is not a failure to `forward`. A page that could not be created goes
+// through the error page: Continue shows the page again, Back goes to
+// `back`, and when not even the error page can be shown the flow ends, so
+// that nothing is ever installed past a page the user did not see.
+static Step StepAfterPage(Status result, Step current, Step back, Step forward)
+{
+    if (result == Back)
+        return back;
+    if (result == Ok)
+        return forward;
+    Status choice = ShowErrorPage(result);
+    if (choice == Retry)
+        return current;
+    if (choice == Back)
+        return back;
+    return Done;
+}
+
+// The step after one whose failure, if any, went to the error page.
+static Step StepAfterError(Status choice, Step back, Step retry, Step forward)
+{
+    if (choice == Back)
+        return back;
+    if (choice == Retry)
+        return retry;
+    if (choice == Ok)
+        return forward;
+    return Done;
+}
+
+// The product key names a directory when a previous run installed the
+// product; the size counts the terminator, so a stored empty text counts.
+static bool ReadPreviousInstall(char *directory)
+{
+    // The registry reader cuts and restores the path it is given, so it
+    // gets a modifiable copy.
+    char productKey[sizeof Product::ProductKey];
+    memcpy(productKey, Product::ProductKey, sizeof productKey);
+    DWORD size = DirectorySize;
+    return ReadRegistryValue(productKey, directory, &size) == Ok && size != 0;
+}
+
+int RunInstallScript()
+{
+    static char directory[DirectorySize];
+    bool previousInstall = ReadPreviousInstall(directory);
+    Step afterLicence = previousInstall ? Ready : DefaultDirectory;
+    Step beforeReady = previousInstall ? Licence : DefaultDirectory;
+
+    Step step = Welcome;
+    while (step != Done) {
+        switch (step) {
+        case Welcome:
+            step = StepAfterPage(ShowWelcomePage(Product::Welcome1, Product::Welcome2, Product::Welcome3),
+                                 Welcome, Welcome, Licence);
+            break;
+        case Licence:
+            step = StepAfterPage(ShowLicencePage(Product::LicenceUpper, Product::LicenceLower,
+                                                 Product::LicenceInline, Product::LicenceEntry),
+                                 Licence, Welcome, afterLicence);
+            break;
+        case DefaultDirectory:
+            step = StepAfterError(
+                ShowErrorPage(GetDefaultDirectory(directory, DirectorySize, Product::DirectorySuffix)),
+                DefaultDirectory, Directory, Directory);
+            break;
+        case Directory:
+            step = StepAfterPage(ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize), Directory,
+                                 Licence, Ready);
+            break;
+        case Ready:
+            step = StepAfterPage(ShowReadyPage(Product::Ready1, Product::Ready2, Product::Ready3), Ready,
+                                 beforeReady, Install);
+            break;
+        case Install:
+            step = StepAfterError(ShowErrorPage(RunInstallSequence(directory)), Ready, Install, Finish);
+            break;
+        case Finish:
+            step = StepAfterPage(ShowFinishPage(Product::Finish1, Product::Finish2, Product::Finish3), Finish,
+                                 Finish, Done);
+            break;
+        case Done:
+            break;
+        }
+    }
+    return 0;
+}
+
+// "D\Uninstall.exe" "D\install.log": 2n + 31 characters for a directory of n.
+static Status InstallUninstallString(const char *directory)
+{
+    char value[ValueTextSize];
+    Status status = FormatUninstallString(directory, value, sizeof value);
+    if (status != Ok)
+        return status;
+    return InstallRegistryValue(Product::UninstallStringPath, "%s", value);
+}
+
+Status RunInstallSequence(char *directory)
+{
+    using namespace Product;
+    Status status = InstallDirectory(directory);
+    if (status == Ok)
+        status = InstallFile(DictionaryEntry, directory);
+    if (status == Ok)
+        status = InstallFile(UninstallerEntry, directory);
+    if (status == Ok)
+        status = InstallRegistryValue(UninstallKey, nullptr);
+    if (status == Ok)
+        status = InstallRegistryValue(DisplayNamePath, "%s", DisplayName);
+    if (status == Ok)
+        status = InstallUninstallString(directory);
+    if (status == Ok)
+        status = InstallRegistryValue(ContactPath, "%s", Contact);
+    if (status == Ok)
+        status = InstallRegistryValue(PublisherPath, "%s", Publisher);
+    if (status == Ok)
+        status = InstallRegistryValue(HelpLinkPath, "%s", HelpLink);
+    if (status == Ok)
+        status = InstallRegistryValue(URLInfoAboutPath, "%s", URLInfoAbout);
+    if (status == Ok)
+        status = InstallRegistryValue(ProductKey, "%s", directory);
+    return status;
+}

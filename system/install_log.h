@@ -1,0 +1,51 @@
+// The logged install actions and their in-memory install log.
+//
+// Each action runs its operation and, when that succeeds, links one line
+// naming what it created in at the head of InstallLog. The lines live on the
+// heap until the process ends; nothing reads them back or writes them out.
+#pragma once
+
+#include <cstddef>
+
+#include "system/status.h"
+
+// A log line and its next older neighbour; `text` ends in CR LF and NUL and
+// lives in the same heap block as the node.
+struct LogLine {
+    LogLine *next;
+    char *text;
+};
+
+// ---- Written by AppendLogLine only; newest line first, null when empty.
+extern LogLine *InstallLog;
+
+// Sizes of the scratch texts, terminator included.
+constexpr size_t LogLineSize = 520;
+constexpr size_t RegistryValueSize = 520;
+
+// Links the formatted line, CR LF added, in at the head. Always Ok: an empty
+// line, a formatting failure or a failed allocation add nothing, and a line
+// longer than LogLineSize - 3 characters is cut to that length (the log is
+// only ever held in memory, so a cut line harms no one).
+Status AppendLogLine(const char *format, ...) PRINTF_LIKE(1, 2);
+
+// MakeDirectoryChain on `directory`, the directory itself included; logs
+// "dir:<directory>" on Ok. The text is the same on return.
+Status InstallDirectory(char *directory);
+
+// Extracts the package entry `name` to directory\name; logs
+// "file:<directory>\<name>" on Ok.
+Status InstallFile(const char *name, const char *directory);
+
+// Formats the value (a text stored unchanged is passed as the argument of
+// "%s", never as the format) and writes it as a REG_SZ to `path`; a null
+// format only creates the key. Logs "key:<path>" on Ok. A value that does
+// not fit RegistryValueSize is refused (code 0) and nothing is written.
+Status InstallRegistryValue(const char *path, const char *format, ...) PRINTF_LIKE(2, 3);
+
+// The uninstall command line for an install directory D:
+// "D\Uninstall.exe" "D\install.log" with the double quotes, 2n + 31
+// characters for a directory of n. Refused (code 0, the buffer empty) when it
+// does not fit `capacity` bytes with its terminator; with RegistryValueSize
+// that is a directory of more than 244 characters.
+Status FormatUninstallString(const char *directory, char *buffer, size_t capacity);

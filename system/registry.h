@@ -1,0 +1,42 @@
+// Registry access by path texts.
+//
+// A RegistryPath names root, key and value at once: "HKLM\Software\A\B\Name"
+// is the value Name of the key Software\A\B under HKEY_LOCAL_MACHINE, and
+// "HKLM\Software\A\B\" (empty value name) that key's default value. Only the
+// backslash separates; the root is one of the names of registry_path.h in
+// either form and any letter case. Every call goes through the Os wrappers.
+#pragma once
+
+#include <windows.h>
+
+#include "system/registry_path.h"
+#include "system/status.h"
+
+// The key is null when the text has no backslash or an unlisted root (Ok);
+// otherwise the status of opening root\rest with KEY_ALL_ACCESS, the key
+// null on failure.
+Status OpenRegistryKey(const char *text, HKEY *key);
+
+// Reads the value named by `path` into `buffer`; *size is the capacity in
+// and the count of bytes stored out (a string's terminator included). The
+// buffer then always holds a terminated text. Ok with size 0 and an empty
+// buffer for a path with no key (no backslash, unlisted root, value right
+// under a root). On any failure size 0 and an empty buffer, never a part of
+// the value. `path` is cut while the read runs and is the same on return.
+Status ReadRegistryValue(char *path, char *buffer, DWORD *size);
+
+// Creates (or opens) the key of `path` and sets its value to `value` as a
+// REG_SZ with its terminator; a null value only creates the key. Ok, doing
+// nothing, for a path with no backslash or an unlisted root. Refused (code
+// 0) when the key path does not fit RegistryKeyPathSize.
+Status WriteRegistryString(const char *path, const char *value);
+
+// Sets `valueName` of `key` to `value`, terminator stored.
+Status SetStringValue(HKEY key, const char *valueName, const char *value);
+
+// Closes *key (when not null) and sets it to null. The earlier status when
+// it is not Ok (a failed close still lands in the record), else the close's.
+Status CloseKeyKeepingStatus(HKEY *key, Status status);
+
+// The predefined handle of a root key value of registry_path.h.
+HKEY RootKeyHandle(RootKeyValue root);
