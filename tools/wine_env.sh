@@ -20,6 +20,12 @@ ensure_wine_template() {
         # gives its windows the keyboard focus unless they are unmanaged.
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
         wineserver -w
+        # Wine draws the caption buttons with Marlett but does not pick up
+        # the copy in its own font folder: without this the close box shows
+        # a plain "r".
+        if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+            cp /usr/share/wine/fonts/marlett.ttf "$template/drive_c/windows/Fonts/"
+        fi
     ) || return 1
     touch "$template/.complete"
 }
