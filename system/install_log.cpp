@@ -6,6 +6,7 @@
 
 #include "package/extract.h"
 #include "system/files.h"
+#include "system/registry.h"
 
 LogLine *InstallLog = nullptr;
 

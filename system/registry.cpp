@@ -63,10 +63,11 @@ Status ReadRegistryValue(char *path, char *buffer, DWORD *size)
         status = CloseKeyKeepingStatus(&key, status);
         found = status == Ok;
     }
+    // The whole buffer is cleared: a failed query may have left a part of
+    // the value in it.
     if (!found) {
         *size = 0;
-        if (capacity > 0)
-            buffer[0] = '\0';
+        memset(buffer, 0, capacity);
     }
 
     if (cut)

@@ -18,11 +18,11 @@
 Status OpenRegistryKey(const char *text, HKEY *key);
 
 // Reads the value named by `path` into `buffer`; *size is the capacity in
-// and the count of bytes stored out (a string's terminator included). The
-// buffer then always holds a terminated text. Ok with size 0 and an empty
-// buffer for a path with no key (no backslash, unlisted root, value right
-// under a root). On any failure size 0 and an empty buffer, never a part of
-// the value. `path` is cut while the read runs and is the same on return.
+// and the count of bytes stored out (a string's terminator included), and
+// the buffer then holds a terminated text. Ok with size 0 and a zeroed
+// buffer when the path names no key (no backslash, an unlisted root, a value
+// right under a root). On any failure size 0 and a zeroed buffer, never a
+// part of the value. `path` is cut while the read runs, the same on return.
 Status ReadRegistryValue(char *path, char *buffer, DWORD *size);
 
 // Creates (or opens) the key of `path` and sets its value to `value` as a

@@ -1,0 +1,8 @@
+# Registry access and the logged install actions, against Wine's registry.
+add_wine_test(registry_test
+    SOURCES registry_test.cpp
+    LIBRARIES installer_system)
+
+add_wine_test(install_log_test
+    SOURCES install_log_test.cpp
+    LIBRARIES installer_actions)
