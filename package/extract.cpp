@@ -1,0 +1,156 @@
+// Writing one entry of the payload archive to a file: a stored entry straight
+// from the archive's memory, a deflated one through zlib's raw inflate in
+// passes of one fixed buffer, so that memory does not grow with the entry.
+
+#include "package/extract.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <zlib.h>
+
+#include "package/archive.h"
+#include "system/files.h"
+
+namespace {
+
+constexpr size_t PathSize = 260;
+constexpr uInt InflateBufferSize = 32768;
+// Raw deflate: no zlib header or trailer, a 32 KiB window.
+constexpr int RawDeflateWindowBits = -15;
+// The local header's fixed part; the entry's name follows it.
+constexpr size_t LocalHeaderFixedSize = 30;
+// How much of a path or an entry name a failure text quotes.
+constexpr int QuotedLength = 64;
+
+// What was handed to the file, for the check against the local header.
+struct Written {
+    uint64_t size;
+    uLong crc;
+};
+
+// Ok with directory\name in `path`; a failed status (code 0) when that does
+// not fit in PathSize bytes, with `path` unwritten.
+Status JoinPath(char *path, const char *directory, const char *name)
+{
+    size_t directoryLength = strlen(directory);
+    size_t nameLength = strlen(name);
+    if (directoryLength + 1 + nameLength + 1 > PathSize) {
+        char start[QuotedLength + 1];
+        FormatText(start, sizeof start, "%s\\%s", directory, name);
+        return RecordTextError(0, "The path %s... is too long: a path has at most %u characters", start,
+                               static_cast<unsigned>(PathSize - 1));
+    }
+    memcpy(path, directory, directoryLength);
+    path[directoryLength] = '\\';
+    memcpy(path + directoryLength + 1, name, nameLength + 1);
+    return Ok;
+}
+
+// The status of WriteAll; `written` counts the bytes and their CRC-32.
+Status WriteCounted(HANDLE file, const uint8_t *data, uint32_t length, Written *written)
+{
+    written->crc = crc32(written->crc, data, length);
+    written->size += length;
+    return WriteAll(file, data, length);
+}
+
+// Ok when the stream inflates without error; the failed status of the
+// setup, of inflate or of the first failed write otherwise. The output of
+// the passes before a failure stays in the file.
+Status InflateToFile(HANDLE file, const uint8_t *data, const LocalHeader &header, Written *written)
+{
+    uint8_t buffer[InflateBufferSize];
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    stream.next_in = const_cast<Bytef *>(data);
+    stream.avail_in = header.compressedSize;
+    stream.next_out = buffer;
+    stream.avail_out = InflateBufferSize;
+
+    Status result = Ok;
+    int code = inflateInit2(&stream, RawDeflateWindowBits);
+    if (code != Z_OK)
+        result = RecordTextError(0, "Decompression setup failed code %d", code);
+    while (result == Ok) {
+        // Input that ends too soon gives Z_OK while it still yields output,
+        // then Z_BUF_ERROR once no progress is possible: a failure, so the
+        // passes cannot go on for ever.
+        code = inflate(&stream, Z_SYNC_FLUSH);
+        if (code == Z_OK || code == Z_STREAM_END)
+            result = WriteCounted(file, buffer, InflateBufferSize - stream.avail_out, written);
+        else
+            result = RecordTextError(0, "Decompression failed code %d", code);
+        // Counted in 64 bits: an entry of 2 GiB or more must not read as
+        // finished from the start.
+        if (code != Z_OK || written->size >= header.uncompressedSize)
+            break;
+        stream.next_out = buffer;
+        stream.avail_out = InflateBufferSize;
+    }
+    inflateEnd(&stream);
+    return result;
+}
+
+// The MS-DOS date and time go in as they stand, taken as UTC. A date or
+// time that the system cannot convert leaves the file with the time of
+// writing; neither call's failure is reported.
+void SetLastWriteTime(HANDLE file, const LocalHeader &header)
+{
+    FILETIME time;
+    if (DosDateTimeToFileTime(header.dosDate, header.dosTime, &time))
+        SetFileTime(file, nullptr, nullptr, &time);
+}
+
+} // namespace
+
+// Ok, writing nothing, when no entry matches; a failed status (code 0) when
+// directory\name does not fit in a path; otherwise WriteEntryFile's status.
+Status ExtractEntry(const char *name, const char *directory)
+{
+    const uint8_t *localHeader = FindEntry(name, nullptr, nullptr, nullptr);
+    if (!localHeader)
+        return Ok;
+    char path[PathSize];
+    Status status = JoinPath(path, directory, name);
+    if (status != Ok)
+        return status;
+    return WriteEntryFile(localHeader, path);
+}
+
+// Ok, creating nothing, when no local header stands at `localHeader` (the
+// reader also answers so for an entry whose data would run past the
+// archive). Otherwise the first failure of the open, the writing, the
+// inflation, the check of size and CRC-32 against the local header, or the
+// close; the file stays as written, and gets the entry's time only when
+// everything before the close succeeded.
+Status WriteEntryFile(const uint8_t *localHeader, const char *path)
+{
+    LocalHeader header;
+    const uint8_t *data;
+    if (!ReadLocalHeader(localHeader, &header, &data))
+        return Ok;
+
+    HANDLE file;
+    Status result = OpenFile(path, 'w', &file);
+    if (result != Ok)
+        return result;
+
+    Written written = {0, crc32(0, nullptr, 0)};
+    if (header.method == 0)
+        result = WriteCounted(file, data, header.uncompressedSize, &written);
+    else
+        result = InflateToFile(file, data, header, &written);
+
+    // A damaged archive, or a deflate stream that ends early, must not pass
+    // for a whole file: the error page then shows it and Retry runs again.
+    if (result == Ok && (written.size != header.uncompressedSize || written.crc != header.crc32)) {
+        const char *name = reinterpret_cast<const char *>(localHeader) + LocalHeaderFixedSize;
+        int shown = header.nameLength < QuotedLength ? header.nameLength : QuotedLength;
+        result = RecordTextError(0, "The package entry %.*s is damaged (size or CRC-32 does not match)", shown, name);
+    }
+
+    if (result == Ok)
+        SetLastWriteTime(file, header);
+    return CloseFile(file, result);
+}

@@ -448,15 +448,13 @@ TEST_F(FilesTest, MakeDirectoryChainStopsAtAFileInTheWay)
 
 TEST_F(FilesTest, MakeDirectoryChainKeepsTheDirectoriesMadeBeforeAFailure)
 {
-    // The last component is a file name that a file of that name blocks.
-    ASSERT_TRUE(CreateDirectoryA(In("K").c_str(), nullptr));
-    PutFile(In("K\\blocked"), "x");
-    Status status = RunChain(In("K\\L\\..\\blocked"), 1);
-    // K\L is made, K\L\.. is K (exists: refused), which ends the chain.
+    // A wildcard makes the second name one that no directory can have.
+    Status status = RunChain(In("V\\bad*name\\X"), 1);
     EXPECT_EQ(status, &TheErrorRecord);
-    EXPECT_TRUE(IsDirectory(In("K\\L")));
+    EXPECT_TRUE(IsDirectory(In("V")));
+    EXPECT_NE(TheErrorRecord.code, 0);
     EXPECT_EQ(std::string(TheErrorRecord.text),
-              ExpectedText(TheErrorRecord.code, "Create Directory", In("K\\L\\..")));
+              ExpectedText(TheErrorRecord.code, "Create Directory", In("V\\bad*name")));
 }
 
 } // namespace
