@@ -35,7 +35,8 @@ extern PackageArchive ThePackage;
 // Locates the PACKAGE resource of AppInstance and opens it.
 Status OpenPackage();
 
-// Opens the archive held in `size` bytes at `base`.
+// Opens the archive held in `size` bytes at `base`. A failure (code 0)
+// when no whole end record stands there; the archive is then left unset.
 Status OpenArchiveBytes(const uint8_t *base, uint32_t size);
 
 // The local header of the first entry matching `wantedName` (none matches
@@ -46,8 +47,8 @@ const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nam
 // `position`; false otherwise.
 bool ReadLocalHeader(const uint8_t *position, LocalHeader *header, const uint8_t **dataOut);
 
-// Always Ok; sets *dataOut and *lengthOut only for an entry that is found
-// and has a local header.
+// Always Ok; sets *dataOut and *lengthOut only for a stored entry that is
+// found and has a whole local header (a compressed entry gives no view).
 Status ViewEntry(const char *name, const uint8_t **dataOut, uint32_t *lengthOut);
 
 // Always Ok; sets *dataRef to null.

@@ -1,0 +1,14 @@
+# Opening the payload archive from a module's PACKAGE resource. The test
+# program carries the installer's own payload archive as that resource.
+configure_file(package_resource_test.rc.in ${CMAKE_CURRENT_BINARY_DIR}/package_resource_test.rc @ONLY)
+add_wine_test(package_resource_test
+    SOURCES package_resource_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/package_resource_test.rc
+    LIBRARIES installer_package)
+add_dependencies(package_resource_test installer_resources)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/package_resource_test.rc
+    PROPERTIES OBJECT_DEPENDS ${PACKAGE_ZIP})
+target_compile_definitions(package_resource_test PRIVATE PACKAGE_ZIP_PATH="Z:${PACKAGE_ZIP}")
+if(NOT PACKAGE_ARCHIVE)
+    # The licence text packed from payload/, to compare the view with.
+    target_compile_definitions(package_resource_test PRIVATE LICENCE_PATH="Z:${CMAKE_SOURCE_DIR}/payload/licence.txt")
+endif()
