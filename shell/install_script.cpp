@@ -123,10 +123,34 @@ static Status InstallUninstallString(const char *directory)
     return InstallRegistryValue(Product::UninstallStringPath, "%s", value);
 }
 
+// A directory given as a drive and folder (C:\...) or as a network share
+// (\\server\share...). Anything else would be taken relative to the current
+// drive or directory: an empty text would install into the root of
+// whatever drive the installer was started from.
+static bool IsFullPath(const char *path)
+{
+    bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':' &&
+                 (path[2] == '\\' || path[2] == '/');
+    bool share = path[0] == '\\' && path[1] == '\\' && path[2] != '\0';
+    return drive || share;
+}
+
+static Status CheckInstallDirectory(const char *directory)
+{
+    if (IsFullPath(directory))
+        return Ok;
+    return RecordTextError(0,
+                           "The install directory \"%s\" is not a full path: it needs a drive and a folder, such as "
+                           "C:\\Program Files\\Orlenby\\Quenlit.",
+                           directory);
+}
+
 Status RunInstallSequence(char *directory)
 {
     using namespace Product;
-    Status status = InstallDirectory(directory);
+    Status status = CheckInstallDirectory(directory);
+    if (status == Ok)
+        status = InstallDirectory(directory);
     if (status == Ok)
         status = InstallFile(DictionaryEntry, directory);
     if (status == Ok)
