@@ -55,8 +55,23 @@ static Step StepAfterError(Status choice, Step back, Step retry, Step forward)
     return Done;
 }
 
+// A directory given as a drive and folder (C:\...) or as a network share
+// (\\server\share...). Anything else would be taken relative to the current
+// drive or directory: an empty text would install into the root of
+// whatever drive the installer was started from.
+static bool IsFullPath(const char *path)
+{
+    bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':' &&
+                 (path[2] == '\\' || path[2] == '/');
+    bool share = path[0] == '\\' && path[1] == '\\' && path[2] != '\0';
+    return drive || share;
+}
+
 // The product key names a directory when a previous run installed the
-// product; the size counts the terminator, so a stored empty text counts.
+// product; the size counts the terminator. A stored text that is not a full
+// path (an empty one included) cannot be installed into, so it counts as no
+// previous install: the user then picks the directory on the directory page
+// instead of meeting a refusal that no page could mend.
 static bool ReadPreviousInstall(char *directory)
 {
     // The registry reader cuts and restores the path it is given, so it
@@ -64,7 +79,7 @@ static bool ReadPreviousInstall(char *directory)
     char productKey[sizeof Product::ProductKey];
     memcpy(productKey, Product::ProductKey, sizeof productKey);
     DWORD size = DirectorySize;
-    return ReadRegistryValue(productKey, directory, &size) == Ok && size != 0;
+    return ReadRegistryValue(productKey, directory, &size) == Ok && size != 0 && IsFullPath(directory);
 }
 
 int RunInstallScript()
@@ -121,18 +136,6 @@ static Status InstallUninstallString(const char *directory)
     if (status != Ok)
         return status;
     return InstallRegistryValue(Product::UninstallStringPath, "%s", value);
-}
-
-// A directory given as a drive and folder (C:\...) or as a network share
-// (\\server\share...). Anything else would be taken relative to the current
-// drive or directory: an empty text would install into the root of
-// whatever drive the installer was started from.
-static bool IsFullPath(const char *path)
-{
-    bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':' &&
-                 (path[2] == '\\' || path[2] == '/');
-    bool share = path[0] == '\\' && path[1] == '\\' && path[2] != '\0';
-    return drive || share;
 }
 
 static Status CheckInstallDirectory(const char *directory)

@@ -1,5 +1,9 @@
 #include "system/os.h"
 
+#ifdef INSTALLER_FAULT_SEAM
+#include "system/os_fault_seam.h"
+#endif
+
 int32_t ReadLastErrorCode()
 {
     return static_cast<int32_t>(GetLastError());
@@ -86,6 +90,11 @@ Status OsCloseHandle(HANDLE handle)
 
 Status OsRegSetValueEx(HKEY key, const char *valueName, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
 {
+#ifdef INSTALLER_FAULT_SEAM
+    LONG injected;
+    if (InjectedFault("RegSetValueEx", valueName, &injected))
+        return RecordCodeError(injected, "RegSetValueEx", "%s", valueName);
+#endif
     LONG result = RegSetValueExA(key, valueName, reserved, type, data, size);
     if (result != ERROR_SUCCESS)
         return RecordCodeError(result, "RegSetValueEx", "%s", valueName);

@@ -19,6 +19,12 @@ ensure_wine_template() {
         # Without a window manager Wine stalls on every DestroyWindow and never
         # gives its windows the keyboard focus unless they are unmanaged.
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        # This Wine does not find the fonts of the fonts-wine package by
+        # itself: "MS Sans Serif" then falls back to DejaVu Sans and every
+        # dialog comes out about 15% too wide. In the prefix it finds them.
+        if [ -d /usr/share/wine/fonts ]; then
+            cp -n /usr/share/wine/fonts/* "$template/drive_c/windows/Fonts/"
+        fi
         wineserver -w
         # Wine draws the caption buttons with Marlett but does not pick up
         # the copy in its own font folder: without this the close box shows
@@ -34,19 +40,29 @@ ensure_display() {
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
         return 0
     fi
-    local number
+    local number tries
     for number in $(seq 90 120); do
-        [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
+        if [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; then
+            continue
+        fi
+        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        # Runs started together may pick the same free number; only one
+        # server gets it, and the display is ours only when its lock file
+        # names our server. The others give up and try the next number.
+        for tries in $(seq 50); do
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$XVFB_PID" ] &&
+                DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+                export DISPLAY=":$number"
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
     done
-    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$number"
-    local tries
-    for tries in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    echo "the virtual display $DISPLAY did not start" >&2
+    echo "no virtual display could be started" >&2
     return 1
 }
 

@@ -1,0 +1,42 @@
+#include "system/os_fault_seam.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static constexpr char FaultVariable[] = "INSTALLER_FAULT";
+
+// The next '|'-separated field of `text`, cut off with a NUL; null when
+// there is none.
+static char *NextField(char **text)
+{
+    char *field = *text;
+    if (!field)
+        return nullptr;
+    char *bar = strchr(field, '|');
+    if (bar)
+        *bar++ = '\0';
+    *text = bar;
+    return field;
+}
+
+bool InjectedFault(const char *callName, const char *detail, LONG *code)
+{
+    // The seam must not disturb the last error code its wrapper reports.
+    DWORD lastError = GetLastError();
+    char setting[600];
+    DWORD length = GetEnvironmentVariableA(FaultVariable, setting, sizeof setting);
+    bool inject = false;
+    if (length > 0 && length < sizeof setting) {
+        char *rest = setting;
+        char *call = NextField(&rest);
+        char *name = NextField(&rest);
+        char *number = NextField(&rest);
+        char *file = rest;
+        inject = call && name && number && file && strcmp(call, callName) == 0 &&
+                 strcmp(name, detail ? detail : "") == 0 && GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES;
+        if (inject)
+            *code = strtol(number, nullptr, 10);
+    }
+    SetLastError(lastError);
+    return inject;
+}

@@ -1,0 +1,14 @@
+// A fault seam for the tests, compiled only into the test copy of the
+// installer (INSTALLER_FAULT_SEAM), never into the shipped one. It lets a
+// test make a wrapper's system call fail as if the system had refused it,
+// where nothing outside the program can make the system refuse.
+//
+// The environment variable INSTALLER_FAULT holds "call|detail|code|file":
+// the wrapper for `call` whose detail is `detail` fails with `code` (without
+// making the call) for as long as `file` does not exist.
+#pragma once
+
+#include <windows.h>
+
+// True, with the code to report in *code, when the call is to fail now.
+bool InjectedFault(const char *callName, const char *detail, LONG *code);

@@ -1,0 +1,479 @@
+#include "tests/e2e/install_flow.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <cstdint>
+#include <cstring>
+#include <zlib.h>
+
+#include "resources/resource_ids.h"
+#include "shell/product.h"
+
+static constexpr DWORD WaitTimeoutMs = 10000;
+static constexpr DWORD PollIntervalMs = 20;
+
+static void Fail(const std::string &message)
+{
+    // The driver's reporter is not exported; GoogleTest is what every user
+    // of these helpers hands it anyway.
+    ADD_FAILURE() << message;
+}
+
+// ---- The programs and the payload
+
+// A Linux path as Wine sees it: the Linux root is drive Z:.
+static std::string WinePath(const char *unixPath)
+{
+    std::string path = std::string("Z:") + unixPath;
+    for (char &c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+std::string FlowInstallerPath()
+{
+    return WinePath(INSTALLER_FLOW_UNIX_PATH);
+}
+
+std::string FaultInstallerPath()
+{
+    return WinePath(INSTALLER_FAULTS_UNIX_PATH);
+}
+
+std::string PackagePath()
+{
+    return WinePath(PACKAGE_ZIP_UNIX_PATH);
+}
+
+// ---- What an install writes
+
+std::string DefaultInstallDirectory()
+{
+    char folder[MAX_PATH] = "";
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, folder)))
+        Fail("the shell names no program-files folder");
+    return std::string(folder) + Product::DirectorySuffix;
+}
+
+std::string UninstallCommand(const std::string &directory)
+{
+    return "\"" + directory + "\\Uninstall.exe\" \"" + directory + "\\install.log\"";
+}
+
+std::vector<ExpectedValue> ExpectedValues(const std::string &directory)
+{
+    using namespace Product;
+    return {
+        {5, DisplayNamePath, DisplayName},    {6, UninstallStringPath, UninstallCommand(directory)},
+        {7, ContactPath, Contact},            {8, PublisherPath, Publisher},
+        {9, HelpLinkPath, HelpLink},          {10, URLInfoAboutPath, URLInfoAbout},
+        {11, ProductKey, directory},
+    };
+}
+
+// ---- The payload archive
+
+static uint32_t Read16(const std::string &bytes, size_t at)
+{
+    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+}
+
+static uint32_t Read32(const std::string &bytes, size_t at)
+{
+    return Read16(bytes, at) | Read16(bytes, at + 2) << 16;
+}
+
+static bool Inflate(const std::string &compressed, size_t size, std::string *data)
+{
+    z_stream stream = {};
+    if (inflateInit2(&stream, -15) != Z_OK)
+        return false;
+    data->assign(size, '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = reinterpret_cast<Bytef *>(&(*data)[0]);
+    stream.avail_out = static_cast<uInt>(size);
+    int code = inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+    return code == Z_STREAM_END && stream.avail_out == 0;
+}
+
+bool ReadPackageEntry(const char *name, PackageEntry *entry)
+{
+    std::string zip;
+    if (!ReadWholeFile(PackagePath(), &zip))
+        return false;
+    // The end record: the last signature PK\5\6 with room for its 22 bytes.
+    size_t end = zip.size() >= 22 ? zip.rfind(std::string("PK\x05\x06", 4), zip.size() - 22) : std::string::npos;
+    if (end == std::string::npos) {
+        Fail("the payload archive has no end record");
+        return false;
+    }
+    uint32_t count = Read16(zip, end + 10);
+    size_t at = Read32(zip, end + 16);
+    for (uint32_t i = 0; i < count && at + 46 <= zip.size(); ++i) {
+        uint32_t method = Read16(zip, at + 10);
+        uint32_t compressedSize = Read32(zip, at + 20);
+        uint32_t size = Read32(zip, at + 24);
+        uint32_t nameLength = Read16(zip, at + 28);
+        uint32_t extraLength = Read16(zip, at + 30);
+        uint32_t commentLength = Read16(zip, at + 32);
+        uint32_t local = Read32(zip, at + 42);
+        if (zip.compare(at + 46, nameLength, name) == 0 && strlen(name) == nameLength) {
+            entry->dosTime = static_cast<WORD>(Read16(zip, at + 12));
+            entry->dosDate = static_cast<WORD>(Read16(zip, at + 14));
+            size_t data = local + 30 + Read16(zip, local + 26) + Read16(zip, local + 28);
+            std::string stored = zip.substr(data, compressedSize);
+            if (method == 0) {
+                entry->data = stored;
+                return true;
+            }
+            if (method == 8 && Inflate(stored, size, &entry->data))
+                return true;
+            Fail(std::string("cannot read the archive entry ") + name);
+            return false;
+        }
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    Fail(std::string("the payload archive has no entry ") + name);
+    return false;
+}
+
+// ---- The registry of the prefix
+
+static constexpr char MachineRoot[] = "HKLM\\";
+
+// Splits HKLM\key\value at the last backslash.
+static bool SplitPath(const std::string &path, std::string *key, std::string *value)
+{
+    size_t last = path.rfind('\\');
+    if (path.compare(0, strlen(MachineRoot), MachineRoot) != 0 || last < strlen(MachineRoot)) {
+        Fail("not a registry path under HKLM: " + path);
+        return false;
+    }
+    *key = path.substr(strlen(MachineRoot), last - strlen(MachineRoot));
+    *value = path.substr(last + 1);
+    return true;
+}
+
+RegistryValue ReadRegistryPath(const std::string &path)
+{
+    RegistryValue value = {ERROR_INVALID_PARAMETER, REG_NONE, ""};
+    std::string keyPath, name;
+    if (!SplitPath(path, &keyPath, &name))
+        return value;
+    HKEY key;
+    value.result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key);
+    if (value.result != ERROR_SUCCESS)
+        return value;
+    BYTE data[2048];
+    DWORD size = sizeof data;
+    value.result = RegQueryValueExA(key, name.c_str(), nullptr, &value.type, data, &size);
+    if (value.result == ERROR_SUCCESS)
+        value.bytes.assign(reinterpret_cast<char *>(data), size);
+    RegCloseKey(key);
+    return value;
+}
+
+bool RegistryKeyExists(const std::string &path)
+{
+    std::string keyPath, name;
+    if (!SplitPath(path, &keyPath, &name))
+        return false;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool SetProductDirectory(const char *bytes, DWORD size)
+{
+    std::string keyPath, name;
+    if (!SplitPath(Product::ProductKey, &keyPath, &name))
+        return false;
+    HKEY key;
+    LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (result == ERROR_SUCCESS) {
+        result = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(bytes), size);
+        RegCloseKey(key);
+    }
+    if (result != ERROR_SUCCESS)
+        Fail("cannot store the product key's value: error " + std::to_string(result));
+    return result == ERROR_SUCCESS;
+}
+
+bool RemakeKey(const char *keyPath, bool isVolatile)
+{
+    LONG deleted = RegDeleteTreeA(HKEY_LOCAL_MACHINE, keyPath);
+    if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) {
+        Fail(std::string("cannot delete HKLM\\") + keyPath + ": error " + std::to_string(deleted));
+        return false;
+    }
+    HKEY key;
+    LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr,
+                                  isVolatile ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr);
+    if (result != ERROR_SUCCESS) {
+        Fail(std::string("cannot create HKLM\\") + keyPath + ": error " + std::to_string(result));
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+// ---- Files of the prefix
+
+bool ReadWholeFile(const std::string &path, std::string *content)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Fail("cannot open " + path + ": error " + std::to_string(GetLastError()));
+        return false;
+    }
+    content->clear();
+    char buffer[65536];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0)
+        content->append(buffer, got);
+    CloseHandle(file);
+    if (!ok)
+        Fail("cannot read " + path);
+    return ok;
+}
+
+bool ReadLastWriteTime(const std::string &path, FILETIME *time)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Fail("cannot open " + path + ": error " + std::to_string(GetLastError()));
+        return false;
+    }
+    bool ok = GetFileTime(file, nullptr, nullptr, time) != 0;
+    CloseHandle(file);
+    return ok;
+}
+
+bool Exists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeDirectories(const std::string &path)
+{
+    for (size_t slash = path.find('\\', 3); slash != std::string::npos; slash = path.find('\\', slash + 1))
+        CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
+    CreateDirectoryA(path.c_str(), nullptr);
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        Fail("cannot make the directory " + path);
+        return false;
+    }
+    return true;
+}
+
+// ---- Error texts
+
+std::string SystemText(DWORD code)
+{
+    char text[512] = "";
+    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                        sizeof text, nullptr))
+        text[0] = '\0';
+    return text;
+}
+
+std::string ErrorText(DWORD code, const char *call, const std::string &detail)
+{
+    return SystemText(code) + "(" + call + ") (" + std::to_string(code) + ") (" + detail + ")";
+}
+
+// ---- Walking the flow
+
+// The page up now: the error page when there is one, else the main
+// window's page.
+static HWND ShownPage(const Installer &installer)
+{
+    HWND error = FindErrorPage(installer);
+    return error ? error : FindCurrentPage(installer);
+}
+
+PageKind NextPage(Installer *installer, HWND old, HWND *page)
+{
+    *page = nullptr;
+    if (old && !WaitUntilGone(installer, old, "the page"))
+        return PageKind::Unknown;
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND shown = ShownPage(*installer);
+        PageKind kind = shown ? IdentifyPage(shown) : PageKind::Unknown;
+        if (kind != PageKind::Unknown) {
+            *page = WaitForPage(installer, kind);
+            return *page ? kind : PageKind::Unknown;
+        }
+        if (!IsRunning(*installer)) {
+            Fail("the installer ended while the next page was awaited");
+            return PageKind::Unknown;
+        }
+        if (GetTickCount() - start >= WaitTimeoutMs) {
+            Fail("timed out waiting for the next page; the installer's windows:\n" + DescribeWindows(*installer));
+            KillInstaller(installer);
+            return PageKind::Unknown;
+        }
+        Sleep(PollIntervalMs);
+    }
+}
+
+HWND Go(Installer *installer, HWND page, int button, PageKind expected)
+{
+    PageKind from = page ? IdentifyPage(page) : PageKind::Unknown;
+    if (!page || !Click(installer, page, button))
+        return nullptr;
+    HWND next;
+    PageKind kind = NextPage(installer, page, &next);
+    if (kind != expected) {
+        if (kind != PageKind::Unknown)
+            Fail(std::string("button ") + std::to_string(button) + " of the " + PageName(from) + " page led to the " +
+                 PageName(kind) + " page instead of the " + PageName(expected) + " page; its error text: " +
+                 (kind == PageKind::Error ? ReadItemText(next, IDC_ERROR_TEXT) : "(none)"));
+        return nullptr;
+    }
+    return next;
+}
+
+HWND ReachFlowPage(Installer *installer, PageKind kind)
+{
+    HWND page;
+    if (NextPage(installer, nullptr, &page) != PageKind::Welcome) {
+        Fail("the installer did not start with the welcome page");
+        return nullptr;
+    }
+    struct Step {
+        PageKind from;
+        int button;
+        PageKind to;
+    };
+    static const Step steps[] = {
+        {PageKind::Welcome, IDOK, PageKind::Licence},
+        {PageKind::Licence, IDC_LICENCE_AGREE, PageKind::Directory},
+        {PageKind::Directory, IDOK, PageKind::Ready},
+    };
+    for (const Step &step : steps) {
+        if (kind == step.from)
+            return page;
+        page = Go(installer, page, step.button, step.to);
+        if (!page)
+            return nullptr;
+    }
+    if (kind == PageKind::Ready)
+        return page;
+    return Go(installer, page, IDOK, kind);
+}
+
+bool TypeDirectory(HWND directoryPage, const std::string &text)
+{
+    HWND edit = GetDlgItem(directoryPage, IDC_DIRECTORY_EDIT);
+    DWORD_PTR result = 0;
+    if (!edit ||
+        !SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 2000, &result) ||
+        ReadText(edit) != text) {
+        Fail("cannot type the directory " + text);
+        return false;
+    }
+    return true;
+}
+
+bool FinishAndExit(Installer *installer, HWND finishPage, DWORD *exitCode)
+{
+    *exitCode = 99;
+    return finishPage && Click(installer, finishPage, IDOK) && WaitForExit(installer, exitCode);
+}
+
+// ---- Checks
+
+static std::string Printable(const std::string &bytes)
+{
+    std::string text;
+    for (char c : bytes)
+        text += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return text;
+}
+
+void ExpectStringValue(const std::string &path, const std::string &text)
+{
+    RegistryValue value = ReadRegistryPath(path);
+    EXPECT_EQ(value.result, ERROR_SUCCESS) << path;
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << path;
+    EXPECT_EQ(Printable(value.bytes), Printable(text + '\0')) << path;
+}
+
+void ExpectNoValue(const std::string &path)
+{
+    RegistryValue value = ReadRegistryPath(path);
+    EXPECT_EQ(value.result, ERROR_FILE_NOT_FOUND) << path << " holds " << Printable(value.bytes);
+}
+
+void ExpectFileFromPackage(const std::string &directory, const char *entryName)
+{
+    std::string path = directory + "\\" + entryName;
+    SCOPED_TRACE(path);
+    PackageEntry entry;
+    ASSERT_TRUE(ReadPackageEntry(entryName, &entry));
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(path, &content));
+    EXPECT_EQ(content.size(), entry.data.size());
+    EXPECT_TRUE(content == entry.data) << "the file's bytes differ from the archive entry's";
+
+    FILETIME expected, written;
+    ASSERT_TRUE(DosDateTimeToFileTime(entry.dosDate, entry.dosTime, &expected));
+    ASSERT_TRUE(ReadLastWriteTime(path, &written));
+    EXPECT_EQ(written.dwHighDateTime, expected.dwHighDateTime);
+    EXPECT_EQ(written.dwLowDateTime, expected.dwLowDateTime);
+}
+
+void ExpectInstalled(const std::string &directory)
+{
+    SCOPED_TRACE("installed into " + directory);
+    DWORD attributes = GetFileAttributesA(directory.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+    ExpectFileFromPackage(directory, Product::DictionaryEntry);
+    ExpectFileFromPackage(directory, Product::UninstallerEntry);
+    EXPECT_TRUE(RegistryKeyExists(Product::UninstallKey));
+    for (const ExpectedValue &value : ExpectedValues(directory))
+        ExpectStringValue(value.path, value.text);
+}
+
+void ExpectActionsBefore(const std::string &directory, int failed)
+{
+    SCOPED_TRACE("action " + std::to_string(failed) + " failed");
+    auto done = [failed](int action) { return action < failed; };
+    auto notYet = [failed](int action) { return action > failed; };
+    if (done(1)) {
+        DWORD attributes = GetFileAttributesA(directory.c_str());
+        EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << directory;
+    }
+    static const char *const files[] = {Product::DictionaryEntry, Product::UninstallerEntry};
+    for (int i = 0; i < 2; ++i) {
+        int action = 2 + i;
+        if (done(action))
+            ExpectFileFromPackage(directory, files[i]);
+        if (notYet(action))
+            EXPECT_FALSE(Exists(directory + "\\" + files[i])) << files[i];
+    }
+    if (done(4))
+        EXPECT_TRUE(RegistryKeyExists(Product::UninstallKey));
+    if (notYet(4))
+        EXPECT_FALSE(RegistryKeyExists(Product::UninstallKey));
+    for (const ExpectedValue &value : ExpectedValues(directory)) {
+        if (done(value.action))
+            ExpectStringValue(value.path, value.text);
+        if (notYet(value.action))
+            ExpectNoValue(value.path);
+    }
+}

@@ -1,0 +1,444 @@
+// The whole install flow, worked from outside: the pages in order, what
+// each shows, where Back leads, Cancel on every page, and what an install
+// leaves in the prefix (files with the archive's times, registry values).
+#include "tests/e2e/install_flow_fixture.h"
+
+#include <cstdio>
+
+#include "resources/resource_ids.h"
+#include "shell/product.h"
+
+namespace {
+
+struct ItemText {
+    int controlId;
+    std::string text;
+};
+
+void ExpectTexts(HWND page, const std::vector<ItemText> &texts)
+{
+    for (const ItemText &item : texts) {
+        SCOPED_TRACE(testing::Message() << "control " << item.controlId);
+        ASSERT_TRUE(GetDlgItem(page, item.controlId));
+        EXPECT_EQ(ReadItemText(page, item.controlId), item.text);
+    }
+}
+
+// The licence text as the page shows it: the entry's bytes up to a NUL.
+std::string LicenceText()
+{
+    PackageEntry entry;
+    if (!ReadPackageEntry(Product::LicenceEntry, &entry))
+        return "(no licence entry)";
+    return entry.data.substr(0, entry.data.find('\0'));
+}
+
+std::string DirectoryShown(HWND directoryPage)
+{
+    return ReadItemText(directoryPage, IDC_DIRECTORY_EDIT);
+}
+
+} // namespace
+
+// ---- Installing
+
+TEST_F(FlowTest, FirstRunShowsEveryPageAndInstallsIntoTheDefaultDirectory)
+{
+    std::string directory = DefaultInstallDirectory();
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(Start());
+
+    HWND page;
+    ASSERT_EQ(NextPage(&installer, nullptr, &page), PageKind::Welcome);
+    ExpectTexts(page, {{IDC_WELCOME_TEXT1, Product::Welcome1},
+                       {IDC_WELCOME_TEXT2, Product::Welcome2},
+                       {IDC_WELCOME_TEXT3, Product::Welcome3}});
+
+    page = Go(&installer, page, IDOK, PageKind::Licence);
+    ASSERT_TRUE(page);
+    ExpectTexts(page, {{IDC_LICENCE_UPPER, Product::LicenceUpper},
+                       {IDC_LICENCE_LOWER, Product::LicenceLower},
+                       {IDC_LICENCE_TEXT, LicenceText()}});
+
+    page = Go(&installer, page, IDC_LICENCE_AGREE, PageKind::Directory);
+    ASSERT_TRUE(page);
+    ExpectTexts(page, {{IDC_DIRECTORY_TEXT, Product::DirectoryText}, {IDC_DIRECTORY_EDIT, directory}});
+
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    ASSERT_TRUE(page);
+    ExpectTexts(page, {{IDC_READY_TEXT1, Product::Ready1},
+                       {IDC_READY_TEXT2, Product::Ready2},
+                       {IDC_READY_TEXT3, Product::Ready3}});
+    // Nothing is written before Continue on the ready page.
+    EXPECT_FALSE(Exists(directory));
+    EXPECT_FALSE(RegistryKeyExists(Product::UninstallKey));
+    ExpectNoValue(Product::ProductKey);
+
+    page = Go(&installer, page, IDOK, PageKind::Finish);
+    ASSERT_TRUE(page);
+    ExpectTexts(page, {{IDC_FINISH_TEXT1, Product::Finish1},
+                       {IDC_FINISH_TEXT2, Product::Finish2},
+                       {IDC_FINISH_TEXT3, Product::Finish3}});
+    DWORD exitCode = 99;
+    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    printf("the whole first run took %lu ms\n", static_cast<unsigned long>(GetTickCount() - start));
+
+    ExpectInstalled(directory);
+    // The command line names the directory twice: 2n + 31 characters.
+    EXPECT_EQ(UninstallCommand(directory).size(), 2 * directory.size() + 31);
+    for (const ExpectedValue &value : ExpectedValues(directory))
+        printf("%s = %s\n", value.path.c_str(), ReadRegistryPath(value.path).bytes.c_str());
+}
+
+TEST_F(FlowTest, LaterRunSkipsTheDirectoryPageAndInstallsIntoTheStoredDirectory)
+{
+    const std::string stored = "C:\\Stored place\\Quenlit";
+    ASSERT_TRUE(MakeDirectories(stored));
+    ASSERT_TRUE(SetProductDirectory(stored.c_str(), static_cast<DWORD>(stored.size() + 1)));
+    ASSERT_TRUE(Start());
+
+    HWND page = ReachFlowPage(&installer, PageKind::Licence);
+    page = Go(&installer, page, IDC_LICENCE_AGREE, PageKind::Ready);
+    // Back on the ready page returns to the licence page, not to a
+    // directory page.
+    page = Go(&installer, page, IDC_READY_BACK, PageKind::Licence);
+    page = Go(&installer, page, IDC_LICENCE_AGREE, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Finish);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+
+    ExpectInstalled(stored);
+    EXPECT_FALSE(Exists(DefaultInstallDirectory()));
+}
+
+// The refusal of an install directory that is not a full path (it would
+// be taken relative to the installer's current drive or directory).
+static std::string NotAFullPathText(const std::string &directory)
+{
+    return "The install directory \"" + directory +
+           "\" is not a full path: it needs a drive and a folder, such as C:\\Program Files\\Orlenby\\Quenlit.";
+}
+
+// A stored text that is not a full path (an empty one included) cannot be
+// installed into: it counts as no previous install, so the directory page
+// offers the default and the install overwrites the stored value.
+TEST_F(FlowTest, StoredDirectoryThatIsNotAFullPathCountsAsNoPreviousInstall)
+{
+    static const char *const storedTexts[] = {"", "Quenlit", "\\Quenlit"};
+    for (const char *stored : storedTexts) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(SetProductDirectory(stored, static_cast<DWORD>(strlen(stored) + 1)));
+        ASSERT_TRUE(Start());
+
+        HWND page = ReachFlowPage(&installer, PageKind::Licence);
+        page = Go(&installer, page, IDC_LICENCE_AGREE, PageKind::Directory);
+        ASSERT_TRUE(page);
+        const std::string directory = DefaultInstallDirectory();
+        EXPECT_EQ(ReadItemText(page, IDC_DIRECTORY_EDIT), directory);
+        page = Go(&installer, page, IDOK, PageKind::Ready);
+        page = Go(&installer, page, IDOK, PageKind::Finish);
+        DWORD exitCode = 99;
+        ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
+        EXPECT_EQ(exitCode, 0u);
+        KillInstaller(&installer);
+
+        EXPECT_FALSE(Exists("C:\\Italian.dic"));
+        ExpectInstalled(directory);
+        ExpectStringValue(Product::ProductKey, directory);
+    }
+}
+
+TEST_F(FlowTest, EmptyTypedDirectoryIsRefusedUntilAFullPathIsTyped)
+{
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Directory);
+    ASSERT_TRUE(TypeDirectory(page, ""));
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Error);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT), NotAFullPathText(""));
+    EXPECT_FALSE(Exists("C:\\Italian.dic"));
+    EXPECT_FALSE(RegistryKeyExists(Product::UninstallKey));
+
+    page = Go(&installer, page, IDC_ERROR_BACK, PageKind::Ready);
+    page = Go(&installer, page, IDC_READY_BACK, PageKind::Directory);
+    ASSERT_TRUE(page);
+    const std::string directory = "C:\\Typed after the refusal";
+    ASSERT_TRUE(TypeDirectory(page, directory));
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Finish);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    ExpectInstalled(directory);
+}
+
+TEST_F(FlowTest, DirectoryWithPercentSignsIsStoredAsTyped)
+{
+    const std::string directory = "C:\\100% sure\\%s%d\\x";
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Directory);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(TypeDirectory(page, directory));
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Finish);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+
+    ExpectInstalled(directory);
+    ExpectStringValue(Product::ProductKey, directory);
+    ExpectStringValue(Product::UninstallStringPath,
+                      "\"C:\\100% sure\\%s%d\\x\\Uninstall.exe\" \"C:\\100% sure\\%s%d\\x\\install.log\"");
+}
+
+// A directory of `length` characters under C:\Long, in components of at
+// most 100 characters.
+static std::string LongDirectory(size_t length)
+{
+    std::string directory = "C:\\Long";
+    while (directory.size() < length) {
+        size_t component = std::min<size_t>(100, length - directory.size() - 1);
+        directory += "\\" + std::string(component ? component : 1, 'q');
+    }
+    return directory.substr(0, length);
+}
+
+TEST_F(FlowTest, LongestDirectoryWhoseUninstallCommandFitsInstalls)
+{
+    // 2 * 244 + 31 = 519 characters: the value's text just fits in 520 bytes.
+    const std::string directory = LongDirectory(244);
+    ASSERT_EQ(directory.size(), 244u);
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Directory);
+    ASSERT_TRUE(TypeDirectory(page, directory));
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Finish);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    ExpectInstalled(directory);
+}
+
+TEST_F(FlowTest, DirectoryTooLongForTheUninstallCommandIsRefusedAfterTheFiles)
+{
+    // 245 characters: both files still fit in a path (245 + 14 = 259), but
+    // the command line, 521 characters, does not fit in 520 bytes.
+    const std::string directory = LongDirectory(245);
+    ASSERT_EQ(directory.size(), 245u);
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Directory);
+    ASSERT_TRUE(TypeDirectory(page, directory));
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Error);
+    ASSERT_TRUE(page);
+
+    // The refusal, cut to the error text's 251 characters.
+    std::string refusal = "The uninstall command line is too long (521 characters, at most 519) for the directory " +
+                          directory;
+    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT), refusal.substr(0, 251));
+    ExpectActionsBefore(directory, 6);
+
+    // Back to a shorter directory, which completes.
+    page = Go(&installer, page, IDC_ERROR_BACK, PageKind::Ready);
+    page = Go(&installer, page, IDC_READY_BACK, PageKind::Directory);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(DirectoryShown(page), DefaultInstallDirectory());
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Finish);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    ExpectInstalled(DefaultInstallDirectory());
+}
+
+// The shipped installer reads no environment: the fault seam's variable,
+// which makes the test copy refuse a value, changes nothing in it.
+TEST_F(FlowTest, InstallerIgnoresTheFaultSeamVariable)
+{
+    ASSERT_TRUE(SetEnvironmentVariableA("INSTALLER_FAULT", "RegSetValueEx|DisplayName|5|C:\\never made"));
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Finish);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    ExpectInstalled(DefaultInstallDirectory());
+}
+
+TEST_F(FlowTest, LongestDirectoryIsMadeButItsFilesAreRefused)
+{
+    // 259 characters, the most the directory page keeps: the directory
+    // chain is made, but no file name fits after it in a path.
+    const std::string directory = LongDirectory(259);
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Directory);
+    ASSERT_TRUE(TypeDirectory(page, directory));
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Error);
+    ASSERT_TRUE(page);
+    std::string start = (directory + "\\" + Product::DictionaryEntry).substr(0, 64);
+    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT),
+              "The path " + start + "... is too long: a path has at most 259 characters");
+    ExpectActionsBefore(directory, 2);
+}
+
+// ---- Back
+
+TEST_F(FlowTest, BackOnTheLicencePageLeadsToTheWelcomePage)
+{
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Licence);
+    page = Go(&installer, page, IDC_LICENCE_BACK, PageKind::Welcome);
+    page = Go(&installer, page, IDOK, PageKind::Licence);
+    page = Go(&installer, page, IDC_LICENCE_AGREE, PageKind::Directory);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(DirectoryShown(page), DefaultInstallDirectory());
+}
+
+TEST_F(FlowTest, BackOnTheDirectoryPageLeadsToTheLicencePageAndForgetsTheTypedDirectory)
+{
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Directory);
+    ASSERT_TRUE(TypeDirectory(page, "C:\\Typed once"));
+    page = Go(&installer, page, IDC_DIRECTORY_BACK, PageKind::Licence);
+    page = Go(&installer, page, IDC_LICENCE_AGREE, PageKind::Directory);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(DirectoryShown(page), DefaultInstallDirectory());
+
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Finish);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(Exists("C:\\Typed once"));
+    ExpectInstalled(DefaultInstallDirectory());
+}
+
+TEST_F(FlowTest, BackOnTheReadyPageShowsTheDefaultDirectoryAgain)
+{
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Directory);
+    ASSERT_TRUE(TypeDirectory(page, "C:\\Typed first"));
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    page = Go(&installer, page, IDC_READY_BACK, PageKind::Directory);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(DirectoryShown(page), DefaultInstallDirectory());
+
+    // The directory typed last is the one installed into.
+    const std::string directory = "C:\\Typed second";
+    ASSERT_TRUE(TypeDirectory(page, directory));
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Finish);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    ExpectInstalled(directory);
+    EXPECT_FALSE(Exists("C:\\Typed first"));
+    EXPECT_FALSE(Exists(DefaultInstallDirectory()));
+}
+
+// ---- A failing install action, retried
+
+TEST_F(FlowTest, HeldUninstallerFailsTheSecondFileUntilReleased)
+{
+    const std::string directory = DefaultInstallDirectory();
+    const std::string uninstaller = directory + "\\" + Product::UninstallerEntry;
+    ASSERT_TRUE(MakeDirectories(directory));
+    HANDLE held = Hold(uninstaller);
+    ASSERT_TRUE(held);
+    DWORD code = CodeOfRewriting(uninstaller, TRUNCATE_EXISTING);
+    ASSERT_EQ(code, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    const std::string expected = ErrorText(code, "CreateFile", uninstaller);
+
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Error);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT), expected);
+    ExpectActionsBefore(directory, 3);
+
+    // Back leads to the ready page, from which the sequence runs again and
+    // fails again at the same place.
+    page = Go(&installer, page, IDC_ERROR_BACK, PageKind::Ready);
+    page = Go(&installer, page, IDOK, PageKind::Error);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT), expected);
+
+    Release(held);
+    page = Go(&installer, page, IDOK, PageKind::Finish);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    ExpectInstalled(directory);
+}
+
+// ---- Stopping
+
+namespace {
+
+enum class StopBy { CancelButton, CloseBox };
+
+struct StopCase {
+    PageKind page;
+    StopBy by;
+};
+
+void PrintTo(const StopCase &stop, std::ostream *stream)
+{
+    *stream << PageName(stop.page) << (stop.by == StopBy::CloseBox ? " by the close box" : " by Cancel");
+}
+
+std::string StopCaseName(const testing::TestParamInfo<StopCase> &info)
+{
+    return std::string(PageName(info.param.page)) + (info.param.by == StopBy::CloseBox ? "CloseBox" : "Cancel");
+}
+
+} // namespace
+
+class FlowStopTest : public FlowTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(FlowStopTest, YesEndsWithExitCodeZeroAndKeepsWhatWasInstalled)
+{
+    const StopCase stop = GetParam();
+    const std::string directory = DefaultInstallDirectory();
+    if (stop.page == PageKind::Error) {
+        ASSERT_TRUE(MakeDirectories(directory));
+        ASSERT_TRUE(Hold(directory + "\\" + Product::UninstallerEntry));
+    }
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, stop.page);
+    ASSERT_TRUE(page);
+
+    HWND main = FindMainWindow(installer);
+    HWND owner = main;
+    if (stop.by == StopBy::CloseBox) {
+        ASSERT_TRUE(CloseMainWindow(&installer));
+    } else {
+        ASSERT_TRUE(Click(&installer, page, IDCANCEL));
+        // The error page is no page of the main window: its question has no
+        // owner.
+        if (stop.page == PageKind::Error)
+            owner = nullptr;
+    }
+    ASSERT_TRUE(AnswerStopQuestion(&installer, owner, IDYES));
+    ExpectExitCodeZero();
+
+    // Nothing is undone.
+    if (stop.page == PageKind::Error)
+        ExpectActionsBefore(directory, 3);
+    else if (stop.page == PageKind::Finish)
+        ExpectInstalled(directory);
+    else
+        EXPECT_FALSE(Exists(directory));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FlowStopTest,
+                         testing::Values(StopCase{PageKind::Welcome, StopBy::CancelButton},
+                                         StopCase{PageKind::Licence, StopBy::CancelButton},
+                                         StopCase{PageKind::Directory, StopBy::CancelButton},
+                                         StopCase{PageKind::Ready, StopBy::CancelButton},
+                                         StopCase{PageKind::Error, StopBy::CancelButton},
+                                         StopCase{PageKind::Licence, StopBy::CloseBox},
+                                         StopCase{PageKind::Directory, StopBy::CloseBox},
+                                         StopCase{PageKind::Error, StopBy::CloseBox},
+                                         StopCase{PageKind::Finish, StopBy::CloseBox}),
+                         StopCaseName);

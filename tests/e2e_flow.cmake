@@ -1,0 +1,48 @@
+# End-to-end tests of the whole install flow: they start the installer with
+# the real flow, walk its pages through the driver, and check what the
+# install leaves in the prefix. The fault tests also use a test copy of that
+# installer with a fault seam in its system-call wrappers.
+
+# The installer with the fault seam: the same program, with system/os.cpp
+# compiled once more into it under INSTALLER_FAULT_SEAM. Its objects come
+# before the libraries on the link line, so the libraries' own os.cpp is
+# never linked in. Built for the tests only; the shipped executables have no
+# trace of the seam (checked by FlowSeamIsNotShipped below).
+add_executable(installer_faults WIN32
+    ${CMAKE_SOURCE_DIR}/shell/main.cpp
+    ${CMAKE_SOURCE_DIR}/shell/install_script.cpp
+    ${CMAKE_SOURCE_DIR}/system/os.cpp
+    ${CMAKE_SOURCE_DIR}/system/os_fault_seam.cpp
+    ${INSTALLER_RC})
+add_dependencies(installer_faults installer_resources)
+set_source_files_properties(${INSTALLER_RC} PROPERTIES OBJECT_DEPENDS "${INSTALLER_RC_DEPENDS}")
+target_compile_definitions(installer_faults PRIVATE INSTALLER_FAULT_SEAM)
+target_include_directories(installer_faults PRIVATE ${INSTALLER_RC_INCLUDE} ${CMAKE_SOURCE_DIR}/resources)
+target_compile_options(installer_faults PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PRODUCT_COMPILE_OPTIONS}>)
+target_link_options(installer_faults PRIVATE ${PRODUCT_LINK_OPTIONS})
+target_link_libraries(installer_faults PRIVATE installer_ui installer_actions installer_package installer_system)
+
+add_library(e2e_install_flow STATIC e2e/install_flow.cpp)
+# The programs and the archive as the helpers find them (turned into Wine's
+# Z: form there).
+target_compile_definitions(e2e_install_flow PRIVATE
+    INSTALLER_FLOW_UNIX_PATH="$<TARGET_FILE:installer_flow>"
+    INSTALLER_FAULTS_UNIX_PATH="$<TARGET_FILE:installer_faults>"
+    PACKAGE_ZIP_UNIX_PATH="${PACKAGE_ZIP}")
+target_include_directories(e2e_install_flow PRIVATE ${ZLIB_INCLUDE})
+target_link_libraries(e2e_install_flow PUBLIC e2e_driver GTest::gtest advapi32 shell32 ${ZLIB_STATIC})
+add_dependencies(e2e_install_flow installer_flow installer_faults)
+
+add_wine_test(install_flow_test
+    SOURCES e2e/install_flow_test.cpp
+    LIBRARIES e2e_install_flow)
+add_wine_test(action_fault_test
+    SOURCES e2e/action_fault_test.cpp
+    LIBRARIES e2e_install_flow)
+
+# The seam's variable must appear in the test copy and in no shipped program.
+add_test(NAME FlowSeamIsNotShipped
+    COMMAND ${CMAKE_COMMAND}
+        -DSHIPPED=$<TARGET_FILE:installer>$<SEMICOLON>$<TARGET_FILE:installer_flow>
+        -DSEAMED=$<TARGET_FILE:installer_faults>
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_no_fault_seam.cmake)
