@@ -30,21 +30,13 @@ add_subdirectory(resources)
 add_subdirectory(tests)
 
 # The installer: one GUI executable with its resources.
-add_executable(installer WIN32 shell/preview_main.cpp ${INSTALLER_RC})
+add_executable(installer WIN32 shell/main.cpp shell/install_script.cpp ${INSTALLER_RC})
 add_dependencies(installer installer_resources)
 set_source_files_properties(${INSTALLER_RC} PROPERTIES OBJECT_DEPENDS "${INSTALLER_RC_DEPENDS}")
 target_include_directories(installer PRIVATE ${INSTALLER_RC_INCLUDE} ${CMAKE_SOURCE_DIR}/resources)
 target_compile_options(installer PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PRODUCT_COMPILE_OPTIONS}>)
 target_link_options(installer PRIVATE ${PRODUCT_LINK_OPTIONS})
-target_link_libraries(installer PRIVATE installer_ui installer_system)
+target_link_libraries(installer PRIVATE installer_ui installer_actions installer_package installer_system)
 add_custom_command(TARGET installer POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:installer> -DPAYLOAD=${PACKAGE_ZIP}
             -P ${CMAKE_SOURCE_DIR}/cmake/print_stub_size.cmake)
-
-# The whole installer flow, while the page tests still use the preview above.
-add_executable(installer_flow WIN32 shell/main.cpp shell/install_script.cpp ${INSTALLER_RC})
-add_dependencies(installer_flow installer_resources)
-target_include_directories(installer_flow PRIVATE ${INSTALLER_RC_INCLUDE} ${CMAKE_SOURCE_DIR}/resources)
-target_compile_options(installer_flow PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PRODUCT_COMPILE_OPTIONS}>)
-target_link_options(installer_flow PRIVATE ${PRODUCT_LINK_OPTIONS})
-target_link_libraries(installer_flow PRIVATE installer_ui installer_actions installer_package installer_system)

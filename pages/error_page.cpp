@@ -26,6 +26,13 @@ static void CloseErrorPage(Status result)
 {
     OsDestroyWindow(ErrorWindow);
     ErrorWindow = nullptr;
+    // The loop notices the ended page only with the next message. A page
+    // inside the main window leaves a repaint behind when it goes; this
+    // popup need not (a composited desktop keeps what lay under it), and a
+    // click that sends no further input would then leave the loop waiting.
+    // A paint request comes after any pending input, so a key that ended
+    // the page is still the message that is dropped.
+    InvalidateRect(MainWindow, nullptr, TRUE);
     RunFlag = 0;
     ErrorPageResult = result;
 }

@@ -26,12 +26,12 @@ add_library(e2e_install_flow STATIC e2e/install_flow.cpp)
 # The programs and the archive as the helpers find them (turned into Wine's
 # Z: form there).
 target_compile_definitions(e2e_install_flow PRIVATE
-    INSTALLER_FLOW_UNIX_PATH="$<TARGET_FILE:installer_flow>"
+    INSTALLER_FLOW_UNIX_PATH="$<TARGET_FILE:installer>"
     INSTALLER_FAULTS_UNIX_PATH="$<TARGET_FILE:installer_faults>"
     PACKAGE_ZIP_UNIX_PATH="${PACKAGE_ZIP}")
 target_include_directories(e2e_install_flow PRIVATE ${ZLIB_INCLUDE})
 target_link_libraries(e2e_install_flow PUBLIC e2e_driver GTest::gtest advapi32 shell32 ${ZLIB_STATIC})
-add_dependencies(e2e_install_flow installer_flow installer_faults)
+add_dependencies(e2e_install_flow installer installer_faults)
 
 add_wine_test(install_flow_test
     SOURCES e2e/install_flow_test.cpp
@@ -43,6 +43,6 @@ add_wine_test(action_fault_test
 # The seam's variable must appear in the test copy and in no shipped program.
 add_test(NAME FlowSeamIsNotShipped
     COMMAND ${CMAKE_COMMAND}
-        -DSHIPPED=$<TARGET_FILE:installer>$<SEMICOLON>$<TARGET_FILE:installer_flow>
+        -DSHIPPED=$<TARGET_FILE:installer>
         -DSEAMED=$<TARGET_FILE:installer_faults>
         -P ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_no_fault_seam.cmake)

@@ -1,5 +1,5 @@
 # End-to-end tests of the licence page and the directory page in the real
-# installer flow (installer_flow), worked through the driver of e2e.cmake.
+# installer, worked through the driver of e2e.cmake.
 
 add_wine_test(licence_directory_test
     SOURCES e2e/licence_directory_test.cpp
@@ -7,6 +7,6 @@ add_wine_test(licence_directory_test
 # The installer as the tests start it, and the licence it must show, both as
 # Linux paths (the tests turn them into Wine's Z: form).
 target_compile_definitions(licence_directory_test PRIVATE
-    INSTALLER_FLOW_UNIX_PATH="$<TARGET_FILE:installer_flow>"
+    INSTALLER_FLOW_UNIX_PATH="$<TARGET_FILE:installer>"
     LICENCE_UNIX_PATH="${CMAKE_SOURCE_DIR}/payload/licence.txt")
-add_dependencies(licence_directory_test installer_flow)
+add_dependencies(licence_directory_test installer)

@@ -1,0 +1,578 @@
+#include "tests/e2e/driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "resources/resource_ids.h"
+
+// Every wait gives up after this long; the installer answers within a
+// fraction of a second, so only a hang reaches it.
+static constexpr DWORD WaitTimeoutMs = 10000;
+static constexpr DWORD PollIntervalMs = 20;
+// How long one message sent to the installer may take before the driver
+// counts the installer as busy.
+static constexpr UINT SendTimeoutMs = 2000;
+static constexpr DWORD MarkerRepostMs = 500;
+
+static constexpr char InstallClass[] = "Install";
+static constexpr char MainCaption[] = "Install";
+static constexpr char ErrorCaption[] = "An error occured during installation";
+static constexpr char MessageBoxClass[] = "#32770";
+static constexpr char StopQuestion[] = "Do you want to stop installation?";
+// The static control that holds a message box's text.
+static constexpr int MessageBoxTextId = 0xFFFF;
+
+static void ReportToStandardError(const std::string &message)
+{
+    fprintf(stderr, "driver: %s\n", message.c_str());
+}
+
+static FailureReporter Reporter = ReportToStandardError;
+
+void SetFailureReporter(FailureReporter reporter)
+{
+    Reporter = reporter ? reporter : ReportToStandardError;
+}
+
+static void Fail(const std::string &message)
+{
+    Reporter(message);
+}
+
+const char *PageName(PageKind kind)
+{
+    switch (kind) {
+    case PageKind::Welcome:
+        return "welcome";
+    case PageKind::Licence:
+        return "licence";
+    case PageKind::Directory:
+        return "directory";
+    case PageKind::Ready:
+        return "ready";
+    case PageKind::Finish:
+        return "finish";
+    case PageKind::Error:
+        return "error";
+    case PageKind::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+// ---- The process
+
+// The installer's path as Wine sees it: the Linux root is drive Z:.
+static std::string DefaultInstallerPath()
+{
+    std::string path = "Z:" INSTALLER_UNIX_PATH;
+    for (char &c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+bool StartInstaller(Installer *installer, const char *path)
+{
+    *installer = {};
+    std::string program = path ? path : DefaultInstallerPath();
+    std::string commandLine = "\"" + program + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        Fail("cannot start " + program + ": error " + std::to_string(GetLastError()));
+        return false;
+    }
+    CloseHandle(process.hThread);
+    installer->process = process.hProcess;
+    installer->processId = process.dwProcessId;
+    installer->threadId = process.dwThreadId;
+    return true;
+}
+
+bool IsRunning(const Installer &installer)
+{
+    return installer.process && WaitForSingleObject(installer.process, 0) == WAIT_TIMEOUT;
+}
+
+void KillInstaller(Installer *installer)
+{
+    if (!installer->process)
+        return;
+    if (IsRunning(*installer)) {
+        TerminateProcess(installer->process, 99);
+        WaitForSingleObject(installer->process, WaitTimeoutMs);
+    }
+    CloseHandle(installer->process);
+    *installer = {};
+}
+
+static DWORD ExitCode(const Installer &installer)
+{
+    DWORD code = 0;
+    GetExitCodeProcess(installer.process, &code);
+    return code;
+}
+
+bool WaitForExit(Installer *installer, DWORD *exitCode)
+{
+    if (!installer->process) {
+        Fail("no installer to wait for");
+        return false;
+    }
+    if (WaitForSingleObject(installer->process, WaitTimeoutMs) != WAIT_OBJECT_0) {
+        Fail("timed out after " + std::to_string(WaitTimeoutMs / 1000) +
+             " s waiting for the installer to end; its windows:\n" + DescribeWindows(*installer));
+        KillInstaller(installer);
+        return false;
+    }
+    *exitCode = ExitCode(*installer);
+    return true;
+}
+
+// ---- Finding windows
+
+static std::string ClassName(HWND window)
+{
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+static bool BelongsTo(HWND window, const Installer &installer)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    return processId == installer.processId;
+}
+
+std::string ReadText(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, SendTimeoutMs, &length))
+        return "";
+    std::vector<char> text(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                             SendTimeoutMs, &copied))
+        return "";
+    return std::string(text.data(), copied);
+}
+
+std::string ReadItemText(HWND dialog, int controlId)
+{
+    HWND control = GetDlgItem(dialog, controlId);
+    return control ? ReadText(control) : std::string();
+}
+
+struct WindowSearch {
+    const Installer *installer;
+    std::vector<HWND> found;
+};
+
+static BOOL CALLBACK CollectInstallerWindow(HWND window, LPARAM parameter)
+{
+    auto *search = reinterpret_cast<WindowSearch *>(parameter);
+    if (BelongsTo(window, *search->installer))
+        search->found.push_back(window);
+    return TRUE;
+}
+
+// The installer's top-level windows, in the system's order.
+static std::vector<HWND> TopLevelWindows(const Installer &installer)
+{
+    WindowSearch search = {&installer, {}};
+    EnumWindows(CollectInstallerWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindMainWindow(const Installer &installer)
+{
+    for (HWND window : TopLevelWindows(installer))
+        if (ClassName(window) == InstallClass && !GetWindow(window, GW_OWNER) && ReadText(window) == MainCaption)
+            return window;
+    return nullptr;
+}
+
+HWND FindCurrentPage(const Installer &installer)
+{
+    HWND main = FindMainWindow(installer);
+    return main ? FindWindowExA(main, nullptr, InstallClass, nullptr) : nullptr;
+}
+
+HWND FindErrorPage(const Installer &installer)
+{
+    HWND main = FindMainWindow(installer);
+    if (!main)
+        return nullptr;
+    for (HWND window : TopLevelWindows(installer))
+        if (ClassName(window) == InstallClass && GetWindow(window, GW_OWNER) == main &&
+            ReadText(window) == ErrorCaption)
+            return window;
+    return nullptr;
+}
+
+HWND FindMessageBox(const Installer &installer)
+{
+    for (HWND window : TopLevelWindows(installer))
+        if (ClassName(window) == MessageBoxClass && IsWindowVisible(window))
+            return window;
+    return nullptr;
+}
+
+PageKind IdentifyPage(HWND dialog)
+{
+    auto has = [dialog](int id) { return GetDlgItem(dialog, id) != nullptr; };
+    if (has(IDC_ERROR_TEXT))
+        return PageKind::Error;
+    if (has(IDC_WELCOME_TEXT1))
+        return PageKind::Welcome;
+    if (has(IDC_READY_TEXT1))
+        return PageKind::Ready;
+    if (has(IDC_FINISH_TEXT1))
+        return PageKind::Finish;
+    if (has(IDC_LICENCE_TEXT) && has(IDC_LICENCE_AGREE))
+        return PageKind::Licence;
+    if (has(IDC_DIRECTORY_EDIT) && has(IDC_DIRECTORY_BROWSE))
+        return PageKind::Directory;
+    return PageKind::Unknown;
+}
+
+// ---- Reading
+
+HWND FocusedWindow(const Installer &installer)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(installer.threadId, &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+static std::string Quote(const std::string &text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '\r')
+            quoted += "\\r";
+        else if (c == '\n')
+            quoted += "\\n";
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+static std::string HandleText(HWND window)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%p", static_cast<void *>(window));
+    return text;
+}
+
+static std::string DescribeWindow(HWND window)
+{
+    std::string line = HandleText(window) + " class " + ClassName(window) + " id " +
+                       std::to_string(GetDlgCtrlID(window)) + " text " + Quote(ReadText(window));
+    if (!IsWindowVisible(window))
+        line += " hidden";
+    if (!IsWindowEnabled(window))
+        line += " disabled";
+    return line;
+}
+
+struct ChildListing {
+    std::string *description;
+    HWND focus;
+};
+
+static BOOL CALLBACK DescribeChild(HWND child, LPARAM parameter)
+{
+    auto *listing = reinterpret_cast<ChildListing *>(parameter);
+    std::string indent = "    ";
+    for (HWND parent = GetAncestor(child, GA_PARENT); parent && parent != GetAncestor(child, GA_ROOT);
+         parent = GetAncestor(parent, GA_PARENT))
+        indent += "  ";
+    *listing->description += indent + DescribeWindow(child) + (child == listing->focus ? " (focus)" : "") + "\n";
+    return TRUE;
+}
+
+std::string DescribeWindows(const Installer &installer)
+{
+    std::vector<HWND> windows = TopLevelWindows(installer);
+    if (windows.empty())
+        return IsRunning(installer) ? "  (no windows)\n" : "  (the installer has ended)\n";
+    HWND focus = FocusedWindow(installer);
+    std::string description;
+    for (HWND window : windows) {
+        description += "  " + DescribeWindow(window);
+        if (HWND owner = GetWindow(window, GW_OWNER))
+            description += " owner " + HandleText(owner);
+        description += "\n";
+        ChildListing listing = {&description, focus};
+        EnumChildWindows(window, DescribeChild, reinterpret_cast<LPARAM>(&listing));
+    }
+    return description;
+}
+
+// ---- Waiting
+
+// Polls `check` until it holds. Fails when the installer ends first or the
+// time runs out; a time-out also kills the installer.
+template <typename Check>
+static bool WaitFor(Installer *installer, const std::string &what, Check check)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (check())
+            return true;
+        if (!IsRunning(*installer)) {
+            // The installer may have ended between the check and now.
+            if (check())
+                return true;
+            Fail("the installer ended (exit code " + std::to_string(ExitCode(*installer)) + ") while waiting for " +
+                 what);
+            return false;
+        }
+        if (GetTickCount() - start >= WaitTimeoutMs)
+            break;
+        Sleep(PollIntervalMs);
+    }
+    Fail("timed out after " + std::to_string(WaitTimeoutMs / 1000) + " s waiting for " + what +
+         "; the installer's windows:\n" + DescribeWindows(*installer));
+    KillInstaller(installer);
+    return false;
+}
+
+// True once the installer's thread has taken a message sent to `window`,
+// which it does only from its message loop (or a message box's).
+static bool RoundTrip(HWND window)
+{
+    DWORD_PTR result;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, SendTimeoutMs, &result) != 0;
+}
+
+static bool HasFocusInside(const Installer &installer, HWND window)
+{
+    HWND focus = FocusedWindow(installer);
+    return focus && (focus == window || IsChild(window, focus));
+}
+
+// Waits until the installer's loop has handled a marker posted now, behind
+// everything already queued for it. A round trip with a sent message does
+// not tell: the installer takes sent messages wherever it waits, even while
+// it is still creating a page, and always before the next posted one. The
+// marker is a default-button id given to the main window, which has no
+// buttons, so it changes nothing; DM_GETDEFID reads it back. A page that
+// ends meanwhile makes the loop drop the one message it fetches next, so a
+// marker not seen for a while is posted again.
+static bool HandleMarker(Installer *installer)
+{
+    static WORD markerCount;
+    HWND main = FindMainWindow(*installer);
+    if (!main)
+        return IsRunning(*installer);
+    WORD marker = static_cast<WORD>(0x7F00 | (++markerCount & 0xFF));
+    DWORD posted = 0;
+    return WaitFor(installer, "the installer's loop to take its posted messages", [&] {
+        DWORD_PTR defaultId = 0;
+        if (posted && SendMessageTimeoutA(main, DM_GETDEFID, 0, 0, SMTO_NORMAL, SendTimeoutMs, &defaultId) &&
+            LOWORD(defaultId) == marker)
+            return true;
+        if (!posted || GetTickCount() - posted > MarkerRepostMs) {
+            PostMessageA(main, DM_SETDEFID, marker, 0);
+            posted = GetTickCount();
+        }
+        return false;
+    });
+}
+
+HWND WaitForPage(Installer *installer, PageKind kind)
+{
+    std::string what = std::string("the ") + PageName(kind) + " page";
+    HWND page = nullptr;
+    auto find = [&] {
+        page = kind == PageKind::Error ? FindErrorPage(*installer) : FindCurrentPage(*installer);
+        return page && IdentifyPage(page) == kind;
+    };
+    // The page exists before its texts and focus are set; its loop runs
+    // only after that, so a marker posted once the page exists is handled
+    // by the page's own loop.
+    if (!WaitFor(installer, what, find) || !HandleMarker(installer))
+        return nullptr;
+    bool shown = WaitFor(installer, what + " with the focus", [&] {
+        return IsWindow(page) && HasFocusInside(*installer, page);
+    });
+    return shown ? page : nullptr;
+}
+
+HWND WaitForMessageBox(Installer *installer)
+{
+    HWND box = nullptr;
+    bool shown = WaitFor(installer, "a message box", [&] {
+        box = FindMessageBox(*installer);
+        return box && RoundTrip(box) && !ReadItemText(box, MessageBoxTextId).empty();
+    });
+    return shown ? box : nullptr;
+}
+
+bool WaitUntilGone(Installer *installer, HWND window, const char *what)
+{
+    return WaitFor(installer, std::string(what) + " to go away",
+                   [&] { return !IsWindow(window) || !IsRunning(*installer); });
+}
+
+bool Settle(Installer *installer)
+{
+    // Twice: handling the first marker's predecessors may post more (the
+    // characters a key-down is translated into).
+    return HandleMarker(installer) && HandleMarker(installer);
+}
+
+// ---- Acting
+
+bool Click(Installer *installer, HWND dialog, int controlId)
+{
+    HWND button = GetDlgItem(dialog, controlId);
+    std::string name = "button " + std::to_string(controlId) + " (" + Quote(button ? ReadText(button) : "") + ")";
+    if (!button) {
+        Fail("no " + name + " to click; the installer's windows:\n" + DescribeWindows(*installer));
+        return false;
+    }
+    // A user can click only a button that is shown and enabled in a window
+    // that takes input.
+    for (HWND window = button; window; window = GetParent(window)) {
+        if (!IsWindowVisible(window) || !IsWindowEnabled(window)) {
+            Fail("cannot click " + name + ": it or its window is hidden or disabled; the installer's windows:\n" +
+                 DescribeWindows(*installer));
+            return false;
+        }
+        if (!(GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    if (!PostMessageA(button, BM_CLICK, 0, 0)) {
+        Fail("cannot post a click to " + name);
+        return false;
+    }
+    return true;
+}
+
+static UINT ScanCode(WORD virtualKey)
+{
+    return MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
+}
+
+bool PressKey(Installer *installer, WORD virtualKey)
+{
+    HWND focus = FocusedWindow(*installer);
+    if (!focus) {
+        Fail("no window has the focus for key " + std::to_string(virtualKey) + "; the installer's windows:\n" +
+             DescribeWindows(*installer));
+        return false;
+    }
+    LPARAM down = 1 | ScanCode(virtualKey) << 16;
+    LPARAM up = down | 0xC0000000;
+    if (!PostMessageA(focus, WM_KEYDOWN, virtualKey, down)) {
+        Fail("cannot post key " + std::to_string(virtualKey) + " to the focused window");
+        return false;
+    }
+    // The key-down may already have ended the page and so the control; the
+    // key-up then has nowhere to go, as with a real keyboard.
+    if (!PostMessageA(focus, WM_KEYUP, virtualKey, up) && IsWindow(focus)) {
+        Fail("cannot post the release of key " + std::to_string(virtualKey));
+        return false;
+    }
+    return true;
+}
+
+bool SendKeyDowns(Installer *installer, WORD virtualKey, int count)
+{
+    std::vector<INPUT> inputs(count);
+    for (INPUT &input : inputs) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.wScan = static_cast<WORD>(ScanCode(virtualKey));
+    }
+    if (SendInput(count, inputs.data(), sizeof(INPUT)) != static_cast<UINT>(count)) {
+        Fail("cannot send key " + std::to_string(virtualKey) + ": error " + std::to_string(GetLastError()) +
+             "; the installer's windows:\n" + DescribeWindows(*installer));
+        return false;
+    }
+    return true;
+}
+
+bool CloseMainWindow(Installer *installer)
+{
+    HWND main = FindMainWindow(*installer);
+    if (!main || !IsWindowEnabled(main)) {
+        Fail(std::string("cannot click the close box: the main window is ") + (main ? "disabled" : "missing") +
+             "; the installer's windows:\n" + DescribeWindows(*installer));
+        return false;
+    }
+    return PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
+}
+
+bool AnswerStopQuestion(Installer *installer, HWND expectedOwner, int answer)
+{
+    HWND box = WaitForMessageBox(installer);
+    if (!box)
+        return false;
+    bool asExpected = true;
+    std::string text = ReadItemText(box, MessageBoxTextId);
+    if (text != StopQuestion) {
+        Fail("the message box asks " + Quote(text) + " instead of " + Quote(StopQuestion));
+        asExpected = false;
+    }
+    std::string caption = ReadText(box);
+    if (caption != MainCaption) {
+        Fail("the message box's caption is " + Quote(caption) + " instead of " + Quote(MainCaption));
+        asExpected = false;
+    }
+    HWND owner = GetWindow(box, GW_OWNER);
+    if (owner != expectedOwner) {
+        Fail("the message box's owner is " + HandleText(owner) + " instead of " + HandleText(expectedOwner) +
+             "; the installer's windows:\n" + DescribeWindows(*installer));
+        asExpected = false;
+    }
+    if (!Click(installer, box, answer))
+        return false;
+    return WaitUntilGone(installer, box, "the message box") && asExpected;
+}
+
+// ---- Files in the prefix
+
+bool MakeFile(const char *path, const char *content)
+{
+    // The folders first, one level at a time.
+    std::string text = path;
+    for (size_t slash = text.find('\\', 3); slash != std::string::npos; slash = text.find('\\', slash + 1))
+        CreateDirectoryA(text.substr(0, slash).c_str(), nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Fail(std::string("cannot make ") + path + ": error " + std::to_string(GetLastError()));
+        return false;
+    }
+    DWORD written = 0;
+    BOOL wrote = WriteFile(file, content, static_cast<DWORD>(strlen(content)), &written, nullptr);
+    CloseHandle(file);
+    if (!wrote) {
+        Fail(std::string("cannot write ") + path);
+        return false;
+    }
+    return true;
+}
+
+bool DeleteFileAndFolder(const char *path)
+{
+    std::string text = path;
+    DeleteFileA(path);
+    RemoveDirectoryA(text.substr(0, text.rfind('\\')).c_str());
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+        Fail(std::string("cannot delete ") + path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,160 @@
+// The installer's flow: welcome → licence → directory → ready → the install
+// sequence (error page on a failure; Continue retries, Back goes to ready)
+// → finish. The install is made to fail by a folder standing where the
+// second file, Uninstall.exe, is to be written.
+#include "tests/e2e/flow.h"
+
+#include <shlobj.h>
+
+#include "resources/resource_ids.h"
+#include "shell/product.h"
+
+// The pages shown before the install step, in order.
+static const PageKind PagesBeforeInstall[] = {PageKind::Welcome, PageKind::Licence, PageKind::Directory,
+                                              PageKind::Ready};
+
+static std::string DefaultDirectory()
+{
+    char folder[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, folder);
+    return std::string(folder) + Product::DirectorySuffix;
+}
+
+static std::string BlockedFile()
+{
+    return DefaultDirectory() + "\\" + Product::UninstallerEntry;
+}
+
+std::vector<ItemText> ExpectedTexts(PageKind kind)
+{
+    switch (kind) {
+    case PageKind::Welcome:
+        return {{IDC_WELCOME_TEXT1, Product::Welcome1},
+                {IDC_WELCOME_TEXT2, Product::Welcome2},
+                {IDC_WELCOME_TEXT3, Product::Welcome3}};
+    case PageKind::Licence:
+        return {{IDC_LICENCE_UPPER, Product::LicenceUpper}, {IDC_LICENCE_LOWER, Product::LicenceLower}};
+    case PageKind::Directory:
+        return {{IDC_DIRECTORY_TEXT, Product::DirectoryText}};
+    case PageKind::Ready:
+        return {{IDC_READY_TEXT1, Product::Ready1}, {IDC_READY_TEXT2, Product::Ready2}, {IDC_READY_TEXT3, Product::Ready3}};
+    case PageKind::Finish:
+        return {{IDC_FINISH_TEXT1, Product::Finish1},
+                {IDC_FINISH_TEXT2, Product::Finish2},
+                {IDC_FINISH_TEXT3, Product::Finish3}};
+    default:
+        return {};
+    }
+}
+
+int ForwardButton(PageKind kind)
+{
+    return kind == PageKind::Licence ? IDC_LICENCE_AGREE : IDOK;
+}
+
+PageKind PageAfterForward(PageKind kind)
+{
+    switch (kind) {
+    case PageKind::Welcome:
+        return PageKind::Licence;
+    case PageKind::Licence:
+        return PageKind::Directory;
+    case PageKind::Directory:
+        return PageKind::Ready;
+    case PageKind::Ready:
+    case PageKind::Error:
+        return PageKind::Error;
+    default:
+        return PageKind::Unknown;
+    }
+}
+
+PageKind PageAfterReadyBack()
+{
+    return PageKind::Directory;
+}
+
+bool MakeInstallFail()
+{
+    std::string blocked = BlockedFile();
+    for (size_t slash = blocked.find('\\', 3); slash != std::string::npos; slash = blocked.find('\\', slash + 1))
+        CreateDirectoryA(blocked.substr(0, slash).c_str(), nullptr);
+    CreateDirectoryA(blocked.c_str(), nullptr);
+    return (GetFileAttributesA(blocked.c_str()) & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool MakeInstallSucceed()
+{
+    std::string blocked = BlockedFile();
+    RemoveDirectoryA(blocked.c_str());
+    return GetFileAttributesA(blocked.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ExpectedErrorText()
+{
+    // The installer creates a new file where a folder stands (the file is
+    // not there to be truncated): ask the system for the same, for the
+    // code it gives now.
+    std::string blocked = BlockedFile();
+    HANDLE file = CreateFileA(blocked.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        DeleteFileA(blocked.c_str());
+        return "(nothing stands in the way: no failure)";
+    }
+    DWORD code = GetLastError();
+    char systemText[252] = "";
+    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, systemText,
+                        sizeof systemText, nullptr))
+        systemText[0] = '\0';
+    return std::string(systemText) + "(CreateFile) (" + std::to_string(code) + ") (" + blocked + ")";
+}
+
+static bool LeaveForward(Installer *installer, HWND page, PageKind kind)
+{
+    return Click(installer, page, ForwardButton(kind)) && WaitUntilGone(installer, page, PageName(kind));
+}
+
+// Walks the pages before the install step up to `kind`, or through all of
+// them and on past the install step when `kind` comes after.
+static HWND WalkTo(Installer *installer, PageKind kind)
+{
+    HWND page = nullptr;
+    PageKind shown = PageKind::Unknown;
+    for (PageKind step : PagesBeforeInstall) {
+        if (page && !LeaveForward(installer, page, shown))
+            return nullptr;
+        page = WaitForPage(installer, step);
+        shown = step;
+        if (!page || step == kind)
+            return page;
+    }
+    if (!LeaveForward(installer, page, shown))
+        return nullptr;
+    return WaitForPage(installer, kind);
+}
+
+HWND ReachPage(Installer *installer, PageKind kind)
+{
+    if (kind == PageKind::Error && !MakeInstallFail())
+        return nullptr;
+    if (kind == PageKind::Finish && !MakeInstallSucceed())
+        return nullptr;
+    return WalkTo(installer, kind);
+}
+
+std::vector<PageKind> WalkPages()
+{
+    std::vector<PageKind> pages(std::begin(PagesBeforeInstall), std::end(PagesBeforeInstall));
+    pages.push_back(PageKind::Error);
+    pages.push_back(PageKind::Finish);
+    return pages;
+}
+
+bool WalkOn(Installer *installer, HWND page, PageKind kind)
+{
+    if (kind == PageKind::Error && !MakeInstallSucceed())
+        return false;
+    return Click(installer, page, ForwardButton(kind));
+}
