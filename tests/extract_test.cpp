@@ -19,20 +19,14 @@
 #error EXTRACT_FIXTURES must name the folder of the test archives
 #endif
 
+#include "tests/system_text.h"
+
 namespace {
 
-std::string SystemText(int32_t code)
-{
-    char text[ErrorTextSize] = "";
-    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code),
-                        0, text, sizeof text, nullptr))
-        text[0] = '\0';
-    return text;
-}
 
 std::string ExpectedText(int32_t code, const char *callName, const std::string &detail)
 {
-    return SystemText(code) + "(" + callName + ") (" + std::to_string(code) + ") (" + detail + ")";
+    return FailureText(code, callName, detail.c_str());
 }
 
 // The whole file, or "<missing>".

@@ -9,26 +9,19 @@
 #include "system/files.h"
 #include "system/os.h"
 
+#include "tests/system_text.h"
+
 namespace {
 
-// The system's own message for `code`, as the reporters fetch it.
-std::string SystemText(int32_t code)
-{
-    char text[ErrorTextSize] = "";
-    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code),
-                        0, text, sizeof text, nullptr))
-        text[0] = '\0';
-    return text;
-}
 
 std::string ExpectedText(int32_t code, const char *callName, const std::string &detail)
 {
-    return SystemText(code) + "(" + callName + ") (" + std::to_string(code) + ") (" + detail + ")";
+    return FailureText(code, callName, detail.c_str());
 }
 
 std::string ExpectedText(int32_t code, const char *callName)
 {
-    return SystemText(code) + "(" + callName + ") (" + std::to_string(code) + ")";
+    return FailureText(code, callName, nullptr);
 }
 
 bool IsDirectory(const std::string &path)

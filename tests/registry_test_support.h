@@ -2,6 +2,8 @@
 // the code under test stored, straight through the system.
 #pragma once
 
+#include "tests/system_text.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -82,15 +84,7 @@ inline KeyCounts CountKey(HKEY root, const std::string &subkey)
 // A null detail gives the suffix without one.
 inline std::string ExpectedRecordText(LONG code, const char *callName, const char *detail)
 {
-    char systemText[ErrorTextSize];
-    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                        static_cast<DWORD>(code), 0, systemText, sizeof systemText, nullptr))
-        systemText[0] = '\0';
-    std::string text = systemText;
-    text += "(" + std::string(callName) + ") (" + std::to_string(code) + ")";
-    if (detail)
-        text += " (" + std::string(detail) + ")";
-    return text;
+    return FailureText(code, callName, detail);
 }
 
 // Puts a recognisable report in the record, to see that a later step left

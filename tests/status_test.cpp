@@ -8,18 +8,9 @@
 #include <string>
 
 #include "system/os.h"
+#include "tests/system_text.h"
 
 namespace {
-
-// The system's message for `code`, line end included; empty when it has none.
-std::string SystemText(DWORD code)
-{
-    char text[ErrorTextSize] = "";
-    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                       sizeof text, nullptr) == 0)
-        return "";
-    return text;
-}
 
 // Puts a known report in the record, so that a test can tell whether a
 // later call touched it.

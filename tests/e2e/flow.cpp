@@ -8,6 +8,7 @@
 
 #include "resources/resource_ids.h"
 #include "shell/product.h"
+#include "tests/system_text.h"
 
 // The pages shown before the install step, in order.
 static const PageKind PagesBeforeInstall[] = {PageKind::Welcome, PageKind::Licence, PageKind::Directory,
@@ -104,11 +105,7 @@ std::string ExpectedErrorText()
         return "(nothing stands in the way: no failure)";
     }
     DWORD code = GetLastError();
-    char systemText[252] = "";
-    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, systemText,
-                        sizeof systemText, nullptr))
-        systemText[0] = '\0';
-    return std::string(systemText) + "(CreateFile) (" + std::to_string(code) + ") (" + blocked + ")";
+    return FailureText(static_cast<int32_t>(code), "CreateFile", blocked.c_str());
 }
 
 static bool LeaveForward(Installer *installer, HWND page, PageKind kind)

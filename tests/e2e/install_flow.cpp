@@ -1,5 +1,7 @@
 #include "tests/e2e/install_flow.h"
 
+#include "tests/system_text.h"
+
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -280,18 +282,9 @@ bool MakeDirectories(const std::string &path)
 
 // ---- Error texts
 
-std::string SystemText(DWORD code)
-{
-    char text[512] = "";
-    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                        sizeof text, nullptr))
-        text[0] = '\0';
-    return text;
-}
-
 std::string ErrorText(DWORD code, const char *call, const std::string &detail)
 {
-    return SystemText(code) + "(" + call + ") (" + std::to_string(code) + ") (" + detail + ")";
+    return FailureText(static_cast<int32_t>(code), call, detail.c_str());
 }
 
 // ---- Walking the flow

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/driver.h"
+#include "tests/system_text.h"
 
 // ---- The programs and the payload, as Wine paths (Z:\...)
 
@@ -79,9 +80,9 @@ bool Exists(const std::string &path);
 // Makes every directory of `path`, the last one included.
 bool MakeDirectories(const std::string &path);
 
-// ---- Error texts, built from the system's own messages
+// ---- Error texts, built from the system's own messages (SystemText and
+// ---- FailureText come from tests/system_text.h)
 
-std::string SystemText(DWORD code);
 // The system's text for `code` followed by "(call) (code) (detail)".
 std::string ErrorText(DWORD code, const char *call, const std::string &detail);
 
