@@ -11,8 +11,17 @@ export WINEARCH=win32
 ensure_wine_template() {
     local template="$1/template"
     [ -f "$template/.complete" ] && return 0
-    rm -rf "$template"
     mkdir -p "$1"
+    # Runs started together wait for the one that makes the template.
+    (
+        flock 9
+        [ -f "$template/.complete" ] || make_wine_template "$template"
+    ) 9>"$1/.template.lock"
+}
+
+make_wine_template() {
+    local template="$1"
+    rm -rf "$template"
     (
         export WINEPREFIX="$template"
         wineboot -i >/dev/null 2>&1
@@ -21,17 +30,12 @@ ensure_wine_template() {
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
         # This Wine does not find the fonts of the fonts-wine package by
         # itself: "MS Sans Serif" then falls back to DejaVu Sans and every
-        # dialog comes out about 15% too wide. In the prefix it finds them.
+        # dialog comes out about 15% too wide, and the caption buttons show
+        # a plain "r" for want of Marlett. In the prefix it finds them.
         if [ -d /usr/share/wine/fonts ]; then
             cp -n /usr/share/wine/fonts/* "$template/drive_c/windows/Fonts/"
         fi
         wineserver -w
-        # Wine draws the caption buttons with Marlett but does not pick up
-        # the copy in its own font folder: without this the close box shows
-        # a plain "r".
-        if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
-            cp /usr/share/wine/fonts/marlett.ttf "$template/drive_c/windows/Fonts/"
-        fi
     ) || return 1
     touch "$template/.complete"
 }

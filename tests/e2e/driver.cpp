@@ -496,8 +496,21 @@ bool SendKeyDowns(Installer *installer, WORD virtualKey, int count)
         input.ki.wVk = virtualKey;
         input.ki.wScan = static_cast<WORD>(ScanCode(virtualKey));
     }
-    if (SendInput(count, inputs.data(), sizeof(INPUT)) != static_cast<UINT>(count)) {
-        Fail("cannot send key " + std::to_string(virtualKey) + ": error " + std::to_string(GetLastError()) +
+    // The installer's thread is held while the keys go in, so that all of
+    // them wait in its queue together: otherwise, on a busy machine, it may
+    // take the first key and fetch its next message before the next key is
+    // there.
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, installer->threadId);
+    if (thread)
+        SuspendThread(thread);
+    UINT sent = SendInput(count, inputs.data(), sizeof(INPUT));
+    DWORD error = GetLastError();
+    if (thread) {
+        ResumeThread(thread);
+        CloseHandle(thread);
+    }
+    if (sent != static_cast<UINT>(count)) {
+        Fail("cannot send key " + std::to_string(virtualKey) + ": error " + std::to_string(error) +
              "; the installer's windows:\n" + DescribeWindows(*installer));
         return false;
     }
