@@ -23,6 +23,16 @@ protected:
         ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
     }
 
+    // Continue on `page` (the ready or the error page) leads to the finish
+    // page, whose OK ends the installer with exit code 0.
+    void ContinueToTheEnd(HWND page)
+    {
+        HWND finish = Go(&installer, page, IDOK, PageKind::Finish);
+        DWORD exitCode = 99;
+        ASSERT_TRUE(FinishAndExit(&installer, finish, &exitCode));
+        EXPECT_EQ(exitCode, 0u);
+    }
+
     void TearDown() override
     {
         KillInstaller(&installer);

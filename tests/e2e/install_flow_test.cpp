@@ -104,10 +104,7 @@ TEST_F(FlowTest, LaterRunSkipsTheDirectoryPageAndInstallsIntoTheStoredDirectory)
     // directory page.
     page = Go(&installer, page, IDC_READY_BACK, PageKind::Licence);
     page = Go(&installer, page, IDC_LICENCE_AGREE, PageKind::Ready);
-    page = Go(&installer, page, IDOK, PageKind::Finish);
-    DWORD exitCode = 99;
-    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
 
     ExpectInstalled(stored);
     EXPECT_FALSE(Exists(DefaultInstallDirectory()));
@@ -138,10 +135,7 @@ TEST_F(FlowTest, StoredDirectoryThatIsNotAFullPathCountsAsNoPreviousInstall)
         const std::string directory = DefaultInstallDirectory();
         EXPECT_EQ(ReadItemText(page, IDC_DIRECTORY_EDIT), directory);
         page = Go(&installer, page, IDOK, PageKind::Ready);
-        page = Go(&installer, page, IDOK, PageKind::Finish);
-        DWORD exitCode = 99;
-        ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
-        EXPECT_EQ(exitCode, 0u);
+        ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
         KillInstaller(&installer);
 
         EXPECT_FALSE(Exists("C:\\Italian.dic"));
@@ -168,10 +162,7 @@ TEST_F(FlowTest, EmptyTypedDirectoryIsRefusedUntilAFullPathIsTyped)
     const std::string directory = "C:\\Typed after the refusal";
     ASSERT_TRUE(TypeDirectory(page, directory));
     page = Go(&installer, page, IDOK, PageKind::Ready);
-    page = Go(&installer, page, IDOK, PageKind::Finish);
-    DWORD exitCode = 99;
-    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
     ExpectInstalled(directory);
 }
 
@@ -183,10 +174,7 @@ TEST_F(FlowTest, DirectoryWithPercentSignsIsStoredAsTyped)
     ASSERT_TRUE(page);
     ASSERT_TRUE(TypeDirectory(page, directory));
     page = Go(&installer, page, IDOK, PageKind::Ready);
-    page = Go(&installer, page, IDOK, PageKind::Finish);
-    DWORD exitCode = 99;
-    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
 
     ExpectInstalled(directory);
     ExpectStringValue(Product::ProductKey, directory);
@@ -215,10 +203,7 @@ TEST_F(FlowTest, LongestDirectoryWhoseUninstallCommandFitsInstalls)
     HWND page = ReachFlowPage(&installer, PageKind::Directory);
     ASSERT_TRUE(TypeDirectory(page, directory));
     page = Go(&installer, page, IDOK, PageKind::Ready);
-    page = Go(&installer, page, IDOK, PageKind::Finish);
-    DWORD exitCode = 99;
-    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
     ExpectInstalled(directory);
 }
 
@@ -247,10 +232,7 @@ TEST_F(FlowTest, DirectoryTooLongForTheUninstallCommandIsRefusedAfterTheFiles)
     ASSERT_TRUE(page);
     EXPECT_EQ(DirectoryShown(page), DefaultInstallDirectory());
     page = Go(&installer, page, IDOK, PageKind::Ready);
-    page = Go(&installer, page, IDOK, PageKind::Finish);
-    DWORD exitCode = 99;
-    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
     ExpectInstalled(DefaultInstallDirectory());
 }
 
@@ -328,10 +310,7 @@ TEST_F(FlowTest, BackOnTheReadyPageShowsTheDefaultDirectoryAgain)
     const std::string directory = "C:\\Typed second";
     ASSERT_TRUE(TypeDirectory(page, directory));
     page = Go(&installer, page, IDOK, PageKind::Ready);
-    page = Go(&installer, page, IDOK, PageKind::Finish);
-    DWORD exitCode = 99;
-    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
     ExpectInstalled(directory);
     EXPECT_FALSE(Exists("C:\\Typed first"));
     EXPECT_FALSE(Exists(DefaultInstallDirectory()));
@@ -364,10 +343,7 @@ TEST_F(FlowTest, HeldUninstallerFailsTheSecondFileUntilReleased)
     EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT), expected);
 
     Release(held);
-    page = Go(&installer, page, IDOK, PageKind::Finish);
-    DWORD exitCode = 99;
-    ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
     ExpectInstalled(directory);
 }
 
