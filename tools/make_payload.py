@@ -5,8 +5,9 @@ usage: make_payload.py --time EPOCH [--advzip PROGRAM] ARCHIVE NAME=FILE...
 
 Each NAME=FILE adds FILE under the entry name NAME. licence.txt is stored
 (the licence page shows its bytes in place); every other entry is deflated
-and then recompressed by advzip's zopfli (`advzip -z -4`), which takes about
-a fifth off zlib's best. advzip recompresses every entry of an archive, a
+and then recompressed by advzip's zopfli (`advzip -z -4 -i 15`), which takes
+about a fifth off zlib's best. 15 iterations is zopfli's own default;
+advzip's is 5, about 290 bytes larger for this payload. advzip recompresses every entry of an archive, a
 stored one too, so the deflated entries are packed and recompressed first and
 the stored ones appended after them: the archive holds the deflated entries,
 then the stored ones, each group in the order given.
@@ -64,7 +65,7 @@ def main():
 
     add_entries(archive, "w", deflated, zipfile.ZIP_DEFLATED, time)
     if deflated:
-        subprocess.run([advzip, "-z", "-4", "-q", archive], check=True)
+        subprocess.run([advzip, "-z", "-4", "-i", "15", "-q", archive], check=True)
     add_entries(archive, "a", stored, zipfile.ZIP_STORED, time)
 
 
