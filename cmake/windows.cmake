@@ -25,6 +25,17 @@ list(APPEND PRODUCT_COMPILE_OPTIONS -malign-data=abi)
 # push, a move and a leave in every function with a frame (about 300 bytes
 # of our code). Not for zlib, whose -O2 and -O3 code grows without it.
 list(APPEND PRODUCT_COMPILE_OPTIONS -fomit-frame-pointer)
+# Arguments pushed before each call rather than stored into room kept below
+# every frame: a push of a register is one byte where a store is four, and
+# the frames lose that room (about 4 KiB of our code). GCC keeps the room
+# (-maccumulate-outgoing-args) whenever it may probe the stack, so the
+# probes are off: Windows commits the stack a guard page at a time, and only
+# a frame of about 4 KB or more can step past the guard page, which the
+# build refuses here (-Werror=frame-larger-than). A source that needs such a
+# frame keeps the probes: PRODUCT_PROBED_STACK_OPTIONS on that file.
+list(APPEND PRODUCT_COMPILE_OPTIONS
+    -mno-stack-arg-probe -mno-accumulate-outgoing-args -Werror=frame-larger-than=3072)
+set(PRODUCT_PROBED_STACK_OPTIONS -mstack-arg-probe -maccumulate-outgoing-args -Wno-frame-larger-than)
 # Static run time: the programs may import system DLLs only. The base
 # relocations stay (-s strips symbols, not .reloc) so that the system can
 # load the program at a random address (--dynamicbase), and the data is
