@@ -59,7 +59,10 @@ __attribute__((noinline)) Status WriteCounted(HANDLE file, const uint8_t *data, 
 // the passes before a failure stays in the file.
 Status InflateToFile(HANDLE file, const uint8_t *data, const LocalHeader &header, Written *written)
 {
-    uint8_t buffer[InflateBufferSize];
+    // Not on the stack: a frame that large needs the stack probes, and with
+    // them GCC stores every call's arguments in room below the frame
+    // (cmake/windows.cmake). One entry is extracted at a time.
+    static uint8_t buffer[InflateBufferSize];
     z_stream stream;
     memset(&stream, 0, sizeof stream);
     stream.next_in = const_cast<Bytef *>(data);
