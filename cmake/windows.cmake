@@ -33,8 +33,11 @@ list(APPEND PRODUCT_COMPILE_OPTIONS -fomit-frame-pointer)
 # a frame of about 4 KB or more can step past the guard page, which the
 # build refuses here (-Werror=frame-larger-than). A source that needs such a
 # frame keeps the probes: PRODUCT_PROBED_STACK_OPTIONS on that file.
-list(APPEND PRODUCT_COMPILE_OPTIONS
-    -mno-stack-arg-probe -mno-accumulate-outgoing-args -Werror=frame-larger-than=3072)
+# A variable-length array (or alloca) would be a frame of any size that no
+# check here sees, so there are none (-Werror=vla).
+set(PRODUCT_UNPROBED_STACK_OPTIONS
+    -mno-stack-arg-probe -mno-accumulate-outgoing-args -Werror=frame-larger-than=3072 -Werror=vla)
+list(APPEND PRODUCT_COMPILE_OPTIONS ${PRODUCT_UNPROBED_STACK_OPTIONS})
 set(PRODUCT_PROBED_STACK_OPTIONS -mstack-arg-probe -maccumulate-outgoing-args -Wno-frame-larger-than)
 # Static run time: the programs may import system DLLs only. The base
 # relocations stay (-s strips symbols, not .reloc) so that the system can

@@ -16,6 +16,10 @@
 # optimisation. At -Os crc32's braids are not unrolled and run at half the
 # speed (about 1.5 against 3.1 GB/s under Wine here), and inflate_fast is
 # about a fifth slower; -O3 and -O2 cost about 1.4 KB together.
+#
+# Its frames are small, so it pushes call arguments like our code does
+# (PRODUCT_UNPROBED_STACK_OPTIONS in cmake/windows.cmake): inflate.c and
+# inftrees.c about 130 bytes smaller, the two loops unchanged.
 
 set(ZLIB_SOURCE_DIR /usr/local/src/zlib-1.2.13.dfsg-1 CACHE PATH
     "zlib's sources, unpacked from Debian's source package by tools/setup")
@@ -31,7 +35,7 @@ add_library(zlib_inflate STATIC
     ${ZLIB_SOURCE_DIR}/zutil.c
     ${CMAKE_SOURCE_DIR}/package/zlib_adler32.c
 )
-target_compile_options(zlib_inflate PRIVATE ${PRODUCT_SIZE_OPTIONS} -fno-data-sections)
+target_compile_options(zlib_inflate PRIVATE ${PRODUCT_SIZE_OPTIONS} ${PRODUCT_UNPROBED_STACK_OPTIONS} -fno-data-sections)
 target_compile_definitions(zlib_inflate PRIVATE NO_GZIP BUILDFIXED DYNAMIC_CRC_TABLE)
 set_source_files_properties(${ZLIB_SOURCE_DIR}/crc32.c PROPERTIES COMPILE_OPTIONS -O3)
 set_source_files_properties(${ZLIB_SOURCE_DIR}/inffast.c PROPERTIES COMPILE_OPTIONS -O2)
