@@ -8,6 +8,7 @@
 #include "chooser/dir_listing.h"
 #include "chooser/item_markup.h"
 #include "resources/resource_ids.h"
+#include "shell/product.h"
 #include "shell/page_host.h"
 #include "shell/window.h"
 #include "system/library_loading.h"
@@ -50,7 +51,7 @@ static DWORD_PTR ShellFileInfo(const char *path, DWORD attributes, SHFILEINFOA *
     using Function = DWORD_PTR(WINAPI *)(const char *, DWORD, SHFILEINFOA *, UINT, UINT);
     static Function call;
     if (!call)
-        call = reinterpret_cast<Function>(SystemLibraryFunction("shell32.dll", "SHGetFileInfoA"));
+        call = reinterpret_cast<Function>(SystemLibraryFunction(Product::ShellLibrary, "SHGetFileInfoA"));
     if (!call)
         return 0;
     return call(path, attributes, info, sizeof *info, flags);

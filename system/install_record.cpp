@@ -24,14 +24,16 @@ static constexpr char ProblemTexts[] =
     "it names no install directory\0"                    // RecordNoDirectory
     "it is incomplete\0"                                 // RecordIncomplete
     "there are lines after its end\0"                    // RecordAfterEnd
-    "the install directory is not a plain local path";  // RecordBadDirectory
+    "the install directory is not a plain local path\0" // RecordBadDirectory
+    "it is not valid";                                   // any other value
 
 const char *RecordProblemText(RecordProblem problem)
 {
-    if (problem < RecordValid || problem > RecordBadDirectory)
-        return "it is not valid";
+    int index = problem;
+    if (index < RecordValid || index > RecordBadDirectory)
+        index = RecordBadDirectory + 1;
     const char *text = ProblemTexts;
-    for (int skipped = RecordValid; skipped < problem; ++skipped)
+    for (int skipped = RecordValid; skipped < index; ++skipped)
         text += strlen(text) + 1;
     return text;
 }

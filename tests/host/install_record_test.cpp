@@ -136,6 +136,18 @@ TEST(InstallRecordTest, HostileRecordsNameNothing)
     }
 }
 
+// Each problem has its own text, the last one included; a value outside the
+// list (one the enumeration can hold) reads as a record that is not valid,
+// not as a neighbour's text.
+TEST(InstallRecordTest, ProblemTexts)
+{
+    EXPECT_STREQ(RecordProblemText(RecordValid), "");
+    EXPECT_STREQ(RecordProblemText(RecordTooLarge), "the file is too large");
+    EXPECT_STREQ(RecordProblemText(RecordBadDirectory), "the install directory is not a plain local path");
+    for (int outside : {RecordBadDirectory + 1, 15})
+        EXPECT_STREQ(RecordProblemText(static_cast<RecordProblem>(outside)), "it is not valid");
+}
+
 TEST(InstallRecordTest, HugeRecordIsRefusedWhole)
 {
     std::string text = Record();
