@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "chooser/dir_listing.h"
+
 namespace {
 bool IsAsciiLetter(char c)
 {
@@ -73,15 +75,10 @@ Status NormalisePathWith(char *path, const char *start, PathExistsFunction exist
         if (IsDotComponent(component))
             break;
         size_t length = strlen(path);
-        bool separator = path[length - 1] != '\\';
-        size_t componentLength = strlen(component);
         // A component cut to fit its buffer never fits here either, so no
         // cut name is ever asked for.
-        if (length + (separator ? 1 : 0) + componentLength + 1 > ChooserPathSize)
+        if (!JoinPath(path, ChooserPathSize, component))
             break;
-        if (separator)
-            path[length] = '\\';
-        memcpy(path + length + (separator ? 1 : 0), component, componentLength + 1);
         if (!exists(path)) {
             path[length] = '\0';
             break;

@@ -43,26 +43,21 @@ static constexpr unsigned ListedDirectories = OnlyDirectories | SkipHidden | Ski
 static constexpr DWORD OwnIconAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT;
 
+// The system's small-icon list (as the number an item stores) and the icon
+// of `path` (with `attributes`, as SHGetFileInfo takes them) in it.
 // shell32 is not imported (see system/os.cpp): SHGetFileInfo is looked up
 // in the system directory's copy when the chooser first asks for an icon.
 // Without it there are no icons, and the items keep their room.
-static DWORD_PTR ShellFileInfo(const char *path, DWORD attributes, SHFILEINFOA *info, UINT flags)
+static void SystemIcon(const char *path, DWORD attributes, UINT flags, int *imageList, int *icon)
 {
     using Function = DWORD_PTR(WINAPI *)(const char *, DWORD, SHFILEINFOA *, UINT, UINT);
     static Function call;
     if (!call)
         call = reinterpret_cast<Function>(SystemLibraryFunction(Product::ShellLibrary, "SHGetFileInfoA"));
-    if (!call)
-        return 0;
-    return call(path, attributes, info, sizeof *info, flags);
-}
-
-// The system's small-icon list (as the number an item stores) and the icon
-// of `path` in it.
-static void SystemIcon(const char *path, UINT flags, int *imageList, int *icon)
-{
     SHFILEINFOA info = {};
-    DWORD_PTR list = ShellFileInfo(path, 0, &info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | flags);
+    DWORD_PTR list = 0;
+    if (call)
+        list = call(path, attributes, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | flags);
     *imageList = static_cast<int>(list);
     *icon = info.iIcon;
 }
@@ -74,11 +69,7 @@ static void SystemIcon(const char *path, UINT flags, int *imageList, int *icon)
 // system answers with the closed folder.)
 static void ClosedFolderIcon(int *imageList, int *icon)
 {
-    SHFILEINFOA info = {};
-    DWORD_PTR list = ShellFileInfo("folder", FILE_ATTRIBUTE_DIRECTORY, &info,
-                                   SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-    *imageList = static_cast<int>(list);
-    *icon = info.iIcon;
+    SystemIcon("folder", FILE_ATTRIBUTE_DIRECTORY, SHGFI_USEFILEATTRIBUTES, imageList, icon);
 }
 
 static bool IsPlainDirectory(DWORD attributes)
@@ -157,25 +148,28 @@ static void CutToLevel(char *path, int level)
         cut[level == 0 ? 1 : 0] = '\0';
 }
 
+// The caption of the item text `item` (its last 's' field, cut to fit
+// `capacity` bytes, at most ListItemSize) into `caption`, which an item
+// without one leaves alone.
+static void ReadCaption(const char *item, char *caption, size_t capacity)
+{
+    char value[ListItemSize];
+    for (const char *at = item; *at != '\0';) {
+        char type;
+        at = ParseMarkupField(at, &type, value, capacity);
+        if (type == 's')
+            memcpy(caption, value, capacity);
+    }
+}
+
 // Appends the name that the list item `item` shows to ChooserPath; false,
 // with the path unchanged, when the item has no name or the longer path
 // would not fit.
 static bool EnterSubdirectory(const char *item)
 {
     char name[ListItemSize] = "";
-    char value[ListItemSize];
-    for (const char *at = item; *at != '\0';) {
-        char type;
-        at = ParseMarkupField(at, &type, value, sizeof value);
-        if (type == 's')
-            memcpy(name, value, sizeof name);
-    }
-    char path[ChooserPathSize];
-    memcpy(path, ChooserPath, sizeof path);
-    if (name[0] == '\0' || !JoinPath(path, sizeof path, name))
-        return false;
-    memcpy(ChooserPath, path, sizeof path);
-    return true;
+    ReadCaption(item, name, sizeof name);
+    return name[0] != '\0' && JoinPath(ChooserPath, sizeof ChooserPath, name);
 }
 
 // Around every fill of the list: with redrawing on, a list box updates its
@@ -276,7 +270,7 @@ Status FillDriveCombo(const char *start)
     int index = 0;
     for (const char *root = drives; *root != '\0'; root += strlen(root) + 1, ++index) {
         int imageList, icon;
-        SystemIcon(root, 0, &imageList, &icon);
+        SystemIcon(root, 0, 0, &imageList, &icon);
         char escaped[DriveItemSize];
         char item[DriveItemSize];
         EscapeMarkup(escaped, sizeof escaped, root);
@@ -295,7 +289,8 @@ Status FillDirectoryList(const char *path)
     // with the open-folder icon. A path cut back by KeepListablePart always
     // has items that fit; one that did not would show as an empty line,
     // keeping every later item at the index of its level.
-    char running[ChooserPathSize] = "";
+    char running[ChooserPathSize];
+    running[0] = '\0';
     char component[ListEntrySize];
     char item[ListEntrySize];
     int level = 0;
@@ -318,7 +313,7 @@ Status FillDirectoryList(const char *path)
             imageList = openList;
             icon = openIcon;
         } else {
-            SystemIcon(running, SHGFI_OPENICON, &imageList, &icon);
+            SystemIcon(running, 0, SHGFI_OPENICON, &imageList, &icon);
             if (plain) {
                 openList = imageList;
                 openIcon = icon;
@@ -349,7 +344,7 @@ Status FillDirectoryList(const char *path)
             imageList = folderList;
             icon = folderIcon;
             if (!IsPlainDirectory(records[i].attributes))
-                SystemIcon(full, 0, &imageList, &icon);
+                SystemIcon(full, 0, 0, &imageList, &icon);
             if (MakeListItem(item, room, level, imageList, icon, name))
                 ListAddItem(DirectoryList, item);
         }
@@ -396,14 +391,8 @@ Status OnDriveChosen(int event, HWND, int, int)
     if (event != ItemChosen)
         return Ok;
     char text[ComboItemSize];
-    char value[DriveValueSize];
     GetItemText(ChooserWindow, IDC_CHOOSER_DRIVES, text, sizeof text);
-    for (const char *at = text; *at != '\0';) {
-        char type;
-        at = ParseMarkupField(at, &type, value, sizeof value);
-        if (type == 's')
-            memcpy(ChooserPath, value, sizeof value);
-    }
+    ReadCaption(text, ChooserPath, DriveValueSize);
     RefillList(-1);
     return Ok;
 }
