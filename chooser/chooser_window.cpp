@@ -27,10 +27,11 @@ static ListController *DirectoryList;
 static constexpr char ChooserTemplateName[] = "Getdir";
 // Every backslash here is an introducer of the item markup.
 static constexpr char ListItemFormat[] = "\\t%d\\l%d %d\\s%s";
-static constexpr char DriveItemFormat[] = "\\l%d %d\\s%s";
+// A drive item is a list item without the indentation field.
+static constexpr const char *DriveItemFormat = ListItemFormat + 4;
+static_assert(ListItemFormat[4] == '\\' && ListItemFormat[5] == 'l');
 
 // Texts, terminator included.
-static constexpr size_t DriveTextSize = 4;      // drive letter, colon, backslash
 static constexpr size_t DriveStringsSize = 256; // the drive roots as the system lists them
 static constexpr size_t DriveItemSize = 64;     // an escaped drive string; a drive item
 static constexpr size_t DriveValueSize = 64;    // a field of a drive item read back
@@ -167,23 +168,28 @@ static void ReadCaption(const char *item, char *caption, size_t capacity)
 // would not fit.
 static bool EnterSubdirectory(const char *item)
 {
-    char name[ListItemSize] = "";
+    char name[ListItemSize];
+    name[0] = '\0';
     ReadCaption(item, name, sizeof name);
     return name[0] != '\0' && JoinPath(ChooserPath, sizeof ChooserPath, name);
 }
 
-// Around every fill of the list: with redrawing on, a list box updates its
-// scroll bar for every item added, also while the chooser is still hidden
-// as it fills on opening.
-static void StopListRedraw()
+// Empties the list and fills it with ChooserPath's items, selecting
+// `select` (or none for -1), then shows `shown` as the path.
+static void RefillList(int select, const char *shown)
 {
+    PathDepth(ChooserPath, &ChooserDepth);
+    // Redrawing is off for the fill: with it on, a list box updates its
+    // scroll bar for every item added, also while the chooser is still
+    // hidden as it fills on opening.
     SendMessageA(DirectoryList->control, WM_SETREDRAW, FALSE, 0);
-}
-
-static void ResumeListRedraw()
-{
+    ListClear(DirectoryList);
+    FillDirectoryList(ChooserPath);
+    if (select >= 0)
+        ListSelect(DirectoryList, select);
     SendMessageA(DirectoryList->control, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(DirectoryList->control, nullptr, TRUE);
+    SetItemText(ChooserWindow, IDC_CHOOSER_PATH, shown);
 }
 
 Status OpenDirectoryChooser(HWND owner, const char *start, ChooserCallbackFunction callback)
@@ -195,14 +201,11 @@ Status OpenDirectoryChooser(HWND owner, const char *start, ChooserCallbackFuncti
     Status status = OsCreateDialog(AppInstance, ChooserTemplateName, owner, nullptr, &ChooserWindow);
     if (status != Ok)
         return status;
-    SetItemText(ChooserWindow, IDC_CHOOSER_PATH, start);
     AttachCombo(ChooserWindow, 0, IDC_CHOOSER_DRIVES, &DriveCombo, OnDriveChosen);
     AttachList(ChooserWindow, 0, IDC_CHOOSER_LIST, &DirectoryList, OnDirectoryItem);
-    PathDepth(ChooserPath, &ChooserDepth);
     FillDriveCombo(start);
-    StopListRedraw();
-    FillDirectoryList(ChooserPath);
-    ResumeListRedraw();
+    // The path field shows the start text as given.
+    RefillList(-1, start);
     EnableWindow(owner, FALSE);
     ShowWindow(ChooserWindow, SW_SHOW);
     return Ok;
@@ -253,12 +256,11 @@ Status CloseChooser(WPARAM wParam, LPARAM lParam, int *claimed)
 
 Status FillDriveCombo(const char *start)
 {
-    // A first component too long for a drive text matches no drive.
-    char component[ChooserPathSize];
-    char drive[DriveTextSize] = "";
-    SplitPathComponent(start, component, sizeof component);
-    if (strlen(component) + 2 <= sizeof drive)
-        FormatText(drive, sizeof drive, "%s\\", component);
+    // The first component as a drive root names it ("c:" is "c:\\"); any
+    // longer matches no drive.
+    char drive[ChooserPathSize];
+    SplitPathComponent(start, drive, sizeof drive);
+    JoinPath(drive, sizeof drive, "");
 
     // Read as no drives when the system fails or the list does not fit.
     char drives[DriveStringsSize];
@@ -353,20 +355,6 @@ Status FillDirectoryList(const char *path)
     return status;
 }
 
-// Empties the list and fills it with ChooserPath's items, selecting
-// `select` (or none for -1), then shows the path.
-static void RefillList(int select)
-{
-    PathDepth(ChooserPath, &ChooserDepth);
-    StopListRedraw();
-    ListClear(DirectoryList);
-    FillDirectoryList(ChooserPath);
-    if (select >= 0)
-        ListSelect(DirectoryList, select);
-    ResumeListRedraw();
-    SetItemText(ChooserWindow, IDC_CHOOSER_PATH, ChooserPath);
-}
-
 Status OnDirectoryItem(int event, HWND, int, int index)
 {
     if (event != ItemChosen || index < 0 || index == ChooserDepth)
@@ -382,7 +370,7 @@ Status OnDirectoryItem(int event, HWND, int, int index)
             return Ok;
         select = ChooserDepth + 1;
     }
-    RefillList(select);
+    RefillList(select, ChooserPath);
     return Ok;
 }
 
@@ -393,6 +381,6 @@ Status OnDriveChosen(int event, HWND, int, int)
     char text[ComboItemSize];
     GetItemText(ChooserWindow, IDC_CHOOSER_DRIVES, text, sizeof text);
     ReadCaption(text, ChooserPath, DriveValueSize);
-    RefillList(-1);
+    RefillList(-1, ChooserPath);
     return Ok;
 }
