@@ -16,11 +16,6 @@ bool IsDriveComponent(const char *component)
 {
     return IsAsciiLetter(component[0]) && component[1] == ':' && component[2] == '\0';
 }
-
-bool IsDotComponent(const char *component)
-{
-    return strcmp(component, ".") == 0 || strcmp(component, "..") == 0;
-}
 } // namespace
 
 const char *SplitPathComponent(const char *cursor, char *component, size_t capacity)
@@ -72,7 +67,7 @@ Status NormalisePathWith(char *path, const char *start, PathExistsFunction exist
             continue;
         // "." and ".." would sit in the path as names of their own and
         // count as levels of it.
-        if (IsDotComponent(component))
+        if (IsDotName(component))
             break;
         size_t length = strlen(path);
         // A component cut to fit its buffer never fits here either, so no
