@@ -203,7 +203,7 @@ static void DrawControlItem(const WindowMessage *message, bool isList)
 {
     auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(message->lParam);
     // An empty list with the focus: no focus rectangle either.
-    if ((isList && item->itemID == static_cast<UINT>(-1)) || !PaintsItem(item->itemAction))
+    if (!PaintsItem(item->itemAction) || (isList && item->itemID == static_cast<UINT>(-1)))
         return;
     char text[ListItemSize];
     char value[ListItemSize];
@@ -246,16 +246,21 @@ Status ListCommand(const WindowMessage *message, ListController *controller, int
 {
     if (!controller || !Claims(message, controller->controlId, claimed) || !controller->callback)
         return Ok;
+    // A double click chooses the item with the caret.
+    int event;
+    UINT query;
     switch (HIWORD(message->wParam)) {
-    case LBN_DBLCLK: {
-        int index = SendDlgItemMessageA(controller->owner, controller->controlId, LB_GETCARETINDEX, 0, 0);
-        return controller->callback(ItemChosen, controller->owner, controller->userValue, index);
-    }
-    case LBN_SELCHANGE: {
-        int index = SendDlgItemMessageA(controller->owner, controller->controlId, LB_GETCURSEL, 0, 0);
-        return controller->callback(SelectionChanged, controller->owner, controller->userValue, index);
-    }
+    case LBN_DBLCLK:
+        event = ItemChosen;
+        query = LB_GETCARETINDEX;
+        break;
+    case LBN_SELCHANGE:
+        event = SelectionChanged;
+        query = LB_GETCURSEL;
+        break;
     default:
         return Ok;
     }
+    int index = SendDlgItemMessageA(controller->owner, controller->controlId, query, 0, 0);
+    return controller->callback(event, controller->owner, controller->userValue, index);
 }
