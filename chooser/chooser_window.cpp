@@ -337,16 +337,18 @@ Status FillDirectoryList(const char *path)
         int folderList, folderIcon;
         ClosedFolderIcon(&folderList, &folderIcon);
         size_t room = ListNameRoom(level);
-        char full[ChooserPathSize];
+        // Each subdirectory's path is `running` with its name joined on,
+        // cut back to the directory after the item.
+        size_t directoryLength = strlen(running);
         for (int i = 0; i < count; ++i) {
             const char *name = pool + records[i].nameOffset;
-            memcpy(full, running, sizeof full);
-            if (!JoinPath(full, sizeof full, name))
+            if (!JoinPath(running, sizeof running, name))
                 continue;
             imageList = folderList;
             icon = folderIcon;
             if (!IsPlainDirectory(records[i].attributes))
-                SystemIcon(full, 0, 0, &imageList, &icon);
+                SystemIcon(running, 0, 0, &imageList, &icon);
+            running[directoryLength] = '\0';
             if (MakeListItem(item, room, level, imageList, icon, name))
                 ListAddItem(DirectoryList, item);
         }
