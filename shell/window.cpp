@@ -12,16 +12,14 @@ static constexpr char InstallIconName[] = "!Install";
 
 int RegisterInstallClass()
 {
+    // No style, class bytes or menu.
     WNDCLASSA windowClass = {};
-    windowClass.style = 0;
     windowClass.lpfnWndProc = InstallWindowProc;
-    windowClass.cbClsExtra = 0;
     windowClass.cbWndExtra = DLGWINDOWEXTRA;
     windowClass.hInstance = AppInstance;
     windowClass.hIcon = LoadIconA(AppInstance, InstallIconName);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszMenuName = nullptr;
     windowClass.lpszClassName = InstallClassName;
     if (RegisterClassA(&windowClass) != 0)
         return 0;
