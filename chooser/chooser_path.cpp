@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "chooser/dir_listing.h"
+
 namespace {
 bool IsAsciiLetter(char c)
 {
@@ -13,11 +15,6 @@ bool IsAsciiLetter(char c)
 bool IsDriveComponent(const char *component)
 {
     return IsAsciiLetter(component[0]) && component[1] == ':' && component[2] == '\0';
-}
-
-bool IsDotComponent(const char *component)
-{
-    return strcmp(component, ".") == 0 || strcmp(component, "..") == 0;
 }
 } // namespace
 
@@ -70,18 +67,13 @@ Status NormalisePathWith(char *path, const char *start, PathExistsFunction exist
             continue;
         // "." and ".." would sit in the path as names of their own and
         // count as levels of it.
-        if (IsDotComponent(component))
+        if (IsDotName(component))
             break;
         size_t length = strlen(path);
-        bool separator = path[length - 1] != '\\';
-        size_t componentLength = strlen(component);
         // A component cut to fit its buffer never fits here either, so no
         // cut name is ever asked for.
-        if (length + (separator ? 1 : 0) + componentLength + 1 > ChooserPathSize)
+        if (!JoinPath(path, ChooserPathSize, component))
             break;
-        if (separator)
-            path[length] = '\\';
-        memcpy(path + length + (separator ? 1 : 0), component, componentLength + 1);
         if (!exists(path)) {
             path[length] = '\0';
             break;

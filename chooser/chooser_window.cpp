@@ -27,10 +27,11 @@ static ListController *DirectoryList;
 static constexpr char ChooserTemplateName[] = "Getdir";
 // Every backslash here is an introducer of the item markup.
 static constexpr char ListItemFormat[] = "\\t%d\\l%d %d\\s%s";
-static constexpr char DriveItemFormat[] = "\\l%d %d\\s%s";
+// A drive item is a list item without the indentation field.
+static constexpr const char *DriveItemFormat = ListItemFormat + 4;
+static_assert(ListItemFormat[4] == '\\' && ListItemFormat[5] == 'l');
 
 // Texts, terminator included.
-static constexpr size_t DriveTextSize = 4;      // drive letter, colon, backslash
 static constexpr size_t DriveStringsSize = 256; // the drive roots as the system lists them
 static constexpr size_t DriveItemSize = 64;     // an escaped drive string; a drive item
 static constexpr size_t DriveValueSize = 64;    // a field of a drive item read back
@@ -43,26 +44,21 @@ static constexpr unsigned ListedDirectories = OnlyDirectories | SkipHidden | Ski
 static constexpr DWORD OwnIconAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT;
 
+// The system's small-icon list (as the number an item stores) and the icon
+// of `path` (with `attributes`, as SHGetFileInfo takes them) in it.
 // shell32 is not imported (see system/os.cpp): SHGetFileInfo is looked up
 // in the system directory's copy when the chooser first asks for an icon.
 // Without it there are no icons, and the items keep their room.
-static DWORD_PTR ShellFileInfo(const char *path, DWORD attributes, SHFILEINFOA *info, UINT flags)
+static void SystemIcon(const char *path, DWORD attributes, UINT flags, int *imageList, int *icon)
 {
     using Function = DWORD_PTR(WINAPI *)(const char *, DWORD, SHFILEINFOA *, UINT, UINT);
     static Function call;
     if (!call)
         call = reinterpret_cast<Function>(SystemLibraryFunction(Product::ShellLibrary, "SHGetFileInfoA"));
-    if (!call)
-        return 0;
-    return call(path, attributes, info, sizeof *info, flags);
-}
-
-// The system's small-icon list (as the number an item stores) and the icon
-// of `path` in it.
-static void SystemIcon(const char *path, UINT flags, int *imageList, int *icon)
-{
     SHFILEINFOA info = {};
-    DWORD_PTR list = ShellFileInfo(path, 0, &info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | flags);
+    DWORD_PTR list = 0;
+    if (call)
+        list = call(path, attributes, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | flags);
     *imageList = static_cast<int>(list);
     *icon = info.iIcon;
 }
@@ -74,11 +70,7 @@ static void SystemIcon(const char *path, UINT flags, int *imageList, int *icon)
 // system answers with the closed folder.)
 static void ClosedFolderIcon(int *imageList, int *icon)
 {
-    SHFILEINFOA info = {};
-    DWORD_PTR list = ShellFileInfo("folder", FILE_ATTRIBUTE_DIRECTORY, &info,
-                                   SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-    *imageList = static_cast<int>(list);
-    *icon = info.iIcon;
+    SystemIcon("folder", FILE_ATTRIBUTE_DIRECTORY, SHGFI_USEFILEATTRIBUTES, imageList, icon);
 }
 
 static bool IsPlainDirectory(DWORD attributes)
@@ -157,39 +149,47 @@ static void CutToLevel(char *path, int level)
         cut[level == 0 ? 1 : 0] = '\0';
 }
 
+// The caption of the item text `item` (its last 's' field, cut to fit
+// `capacity` bytes, at most ListItemSize) into `caption`, which an item
+// without one leaves alone.
+static void ReadCaption(const char *item, char *caption, size_t capacity)
+{
+    char value[ListItemSize];
+    for (const char *at = item; *at != '\0';) {
+        char type;
+        at = ParseMarkupField(at, &type, value, capacity);
+        if (type == 's')
+            memcpy(caption, value, capacity);
+    }
+}
+
 // Appends the name that the list item `item` shows to ChooserPath; false,
 // with the path unchanged, when the item has no name or the longer path
 // would not fit.
 static bool EnterSubdirectory(const char *item)
 {
-    char name[ListItemSize] = "";
-    char value[ListItemSize];
-    for (const char *at = item; *at != '\0';) {
-        char type;
-        at = ParseMarkupField(at, &type, value, sizeof value);
-        if (type == 's')
-            memcpy(name, value, sizeof name);
-    }
-    char path[ChooserPathSize];
-    memcpy(path, ChooserPath, sizeof path);
-    if (name[0] == '\0' || !JoinPath(path, sizeof path, name))
-        return false;
-    memcpy(ChooserPath, path, sizeof path);
-    return true;
+    char name[ListItemSize];
+    name[0] = '\0';
+    ReadCaption(item, name, sizeof name);
+    return name[0] != '\0' && JoinPath(ChooserPath, sizeof ChooserPath, name);
 }
 
-// Around every fill of the list: with redrawing on, a list box updates its
-// scroll bar for every item added, also while the chooser is still hidden
-// as it fills on opening.
-static void StopListRedraw()
+// Empties the list and fills it with ChooserPath's items, selecting
+// `select` (or none for -1), then shows `shown` as the path.
+static void RefillList(int select, const char *shown)
 {
+    PathDepth(ChooserPath, &ChooserDepth);
+    // Redrawing is off for the fill: with it on, a list box updates its
+    // scroll bar for every item added, also while the chooser is still
+    // hidden as it fills on opening.
     SendMessageA(DirectoryList->control, WM_SETREDRAW, FALSE, 0);
-}
-
-static void ResumeListRedraw()
-{
+    ListClear(DirectoryList);
+    FillDirectoryList(ChooserPath);
+    if (select >= 0)
+        ListSelect(DirectoryList, select);
     SendMessageA(DirectoryList->control, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(DirectoryList->control, nullptr, TRUE);
+    SetItemText(ChooserWindow, IDC_CHOOSER_PATH, shown);
 }
 
 Status OpenDirectoryChooser(HWND owner, const char *start, ChooserCallbackFunction callback)
@@ -201,14 +201,11 @@ Status OpenDirectoryChooser(HWND owner, const char *start, ChooserCallbackFuncti
     Status status = OsCreateDialog(AppInstance, ChooserTemplateName, owner, nullptr, &ChooserWindow);
     if (status != Ok)
         return status;
-    SetItemText(ChooserWindow, IDC_CHOOSER_PATH, start);
     AttachCombo(ChooserWindow, 0, IDC_CHOOSER_DRIVES, &DriveCombo, OnDriveChosen);
     AttachList(ChooserWindow, 0, IDC_CHOOSER_LIST, &DirectoryList, OnDirectoryItem);
-    PathDepth(ChooserPath, &ChooserDepth);
     FillDriveCombo(start);
-    StopListRedraw();
-    FillDirectoryList(ChooserPath);
-    ResumeListRedraw();
+    // The path field shows the start text as given.
+    RefillList(-1, start);
     EnableWindow(owner, FALSE);
     ShowWindow(ChooserWindow, SW_SHOW);
     return Ok;
@@ -259,12 +256,11 @@ Status CloseChooser(WPARAM wParam, LPARAM lParam, int *claimed)
 
 Status FillDriveCombo(const char *start)
 {
-    // A first component too long for a drive text matches no drive.
-    char component[ChooserPathSize];
-    char drive[DriveTextSize] = "";
-    SplitPathComponent(start, component, sizeof component);
-    if (strlen(component) + 2 <= sizeof drive)
-        FormatText(drive, sizeof drive, "%s\\", component);
+    // The first component as a drive root names it ("c:" is "c:\\"); any
+    // longer matches no drive.
+    char drive[ChooserPathSize];
+    SplitPathComponent(start, drive, sizeof drive);
+    JoinPath(drive, sizeof drive, "");
 
     // Read as no drives when the system fails or the list does not fit.
     char drives[DriveStringsSize];
@@ -276,7 +272,7 @@ Status FillDriveCombo(const char *start)
     int index = 0;
     for (const char *root = drives; *root != '\0'; root += strlen(root) + 1, ++index) {
         int imageList, icon;
-        SystemIcon(root, 0, &imageList, &icon);
+        SystemIcon(root, 0, 0, &imageList, &icon);
         char escaped[DriveItemSize];
         char item[DriveItemSize];
         EscapeMarkup(escaped, sizeof escaped, root);
@@ -295,7 +291,8 @@ Status FillDirectoryList(const char *path)
     // with the open-folder icon. A path cut back by KeepListablePart always
     // has items that fit; one that did not would show as an empty line,
     // keeping every later item at the index of its level.
-    char running[ChooserPathSize] = "";
+    char running[ChooserPathSize];
+    running[0] = '\0';
     char component[ListEntrySize];
     char item[ListEntrySize];
     int level = 0;
@@ -318,7 +315,7 @@ Status FillDirectoryList(const char *path)
             imageList = openList;
             icon = openIcon;
         } else {
-            SystemIcon(running, SHGFI_OPENICON, &imageList, &icon);
+            SystemIcon(running, 0, SHGFI_OPENICON, &imageList, &icon);
             if (plain) {
                 openList = imageList;
                 openIcon = icon;
@@ -340,36 +337,24 @@ Status FillDirectoryList(const char *path)
         int folderList, folderIcon;
         ClosedFolderIcon(&folderList, &folderIcon);
         size_t room = ListNameRoom(level);
-        char full[ChooserPathSize];
+        // Each subdirectory's path is `running` with its name joined on,
+        // cut back to the directory after the item.
+        size_t directoryLength = strlen(running);
         for (int i = 0; i < count; ++i) {
             const char *name = pool + records[i].nameOffset;
-            memcpy(full, running, sizeof full);
-            if (!JoinPath(full, sizeof full, name))
+            if (!JoinPath(running, sizeof running, name))
                 continue;
             imageList = folderList;
             icon = folderIcon;
             if (!IsPlainDirectory(records[i].attributes))
-                SystemIcon(full, 0, &imageList, &icon);
+                SystemIcon(running, 0, 0, &imageList, &icon);
+            running[directoryLength] = '\0';
             if (MakeListItem(item, room, level, imageList, icon, name))
                 ListAddItem(DirectoryList, item);
         }
     }
     FreeListing(&pool, &records);
     return status;
-}
-
-// Empties the list and fills it with ChooserPath's items, selecting
-// `select` (or none for -1), then shows the path.
-static void RefillList(int select)
-{
-    PathDepth(ChooserPath, &ChooserDepth);
-    StopListRedraw();
-    ListClear(DirectoryList);
-    FillDirectoryList(ChooserPath);
-    if (select >= 0)
-        ListSelect(DirectoryList, select);
-    ResumeListRedraw();
-    SetItemText(ChooserWindow, IDC_CHOOSER_PATH, ChooserPath);
 }
 
 Status OnDirectoryItem(int event, HWND, int, int index)
@@ -387,7 +372,7 @@ Status OnDirectoryItem(int event, HWND, int, int index)
             return Ok;
         select = ChooserDepth + 1;
     }
-    RefillList(select);
+    RefillList(select, ChooserPath);
     return Ok;
 }
 
@@ -396,14 +381,8 @@ Status OnDriveChosen(int event, HWND, int, int)
     if (event != ItemChosen)
         return Ok;
     char text[ComboItemSize];
-    char value[DriveValueSize];
     GetItemText(ChooserWindow, IDC_CHOOSER_DRIVES, text, sizeof text);
-    for (const char *at = text; *at != '\0';) {
-        char type;
-        at = ParseMarkupField(at, &type, value, sizeof value);
-        if (type == 's')
-            memcpy(ChooserPath, value, sizeof value);
-    }
-    RefillList(-1);
+    ReadCaption(text, ChooserPath, DriveValueSize);
+    RefillList(-1, ChooserPath);
     return Ok;
 }

@@ -28,6 +28,21 @@ Status HeapFailure(const char *callName, size_t size)
 {
     return RecordCodeError(NotEnoughMemoryCode, callName, "%lu", static_cast<unsigned long>(size));
 }
+
+// Gives `block` (a block of ours, or null for a new one) `size` bytes for
+// the caller and stores the buffer; a failure is reported as `callName`'s,
+// with the buffer unchanged.
+Status Reallocate(void **buffer, unsigned char *block, size_t size, const char *callName)
+{
+    if (size > SIZE_MAX - HeaderSize)
+        return HeapFailure(callName, size);
+    block = static_cast<unsigned char *>(realloc(block, HeaderSize + size));
+    if (!block)
+        return HeapFailure(callName, size);
+    memcpy(block, &size, sizeof size);
+    *buffer = block + HeaderSize;
+    return Ok;
+}
 } // namespace
 
 size_t BufferCapacity(const void *buffer)
@@ -41,14 +56,7 @@ size_t BufferCapacity(const void *buffer)
 
 Status BufferAllocate(void **buffer, size_t size)
 {
-    if (size > SIZE_MAX - HeaderSize)
-        return HeapFailure("malloc", size);
-    auto *block = static_cast<unsigned char *>(malloc(HeaderSize + size));
-    if (!block)
-        return HeapFailure("malloc", size);
-    memcpy(block, &size, sizeof size);
-    *buffer = block + HeaderSize;
-    return Ok;
+    return Reallocate(buffer, nullptr, size, "malloc");
 }
 
 Status BufferFree(void **buffer)
@@ -63,14 +71,7 @@ Status BufferResize(void **buffer, size_t size)
 {
     if (!*buffer)
         return BufferAllocate(buffer, size);
-    if (size > SIZE_MAX - HeaderSize)
-        return HeapFailure("realloc", size);
-    auto *block = static_cast<unsigned char *>(realloc(BlockOf(*buffer), HeaderSize + size));
-    if (!block)
-        return HeapFailure("realloc", size);
-    memcpy(block, &size, sizeof size);
-    *buffer = block + HeaderSize;
-    return Ok;
+    return Reallocate(buffer, BlockOf(*buffer), size, "realloc");
 }
 
 Status BufferReserve(void **buffer, size_t needed, size_t block)
@@ -106,6 +107,11 @@ const char *FileNamePart(const char *path)
             return last + 1;
     }
     return path;
+}
+
+bool IsDotName(const char *name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 int CompareNames(const char *left, const char *right)

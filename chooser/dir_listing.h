@@ -58,6 +58,8 @@ char *JoinPath(char *path, size_t capacity, const char *tail);
 // Just after the last backslash; else after the last slash; else after the
 // last colon; else the whole path.
 const char *FileNamePart(const char *path);
+// Whether the name is "." or "..".
+bool IsDotName(const char *name);
 
 // ---- The one directory search.
 void ResetDirSearch();

@@ -14,11 +14,6 @@ constexpr size_t PoolBlock = 2048;
 // ---- Written by NextDirEntry, ResetDirSearch and EndDirSearch only.
 HANDLE SearchHandle = INVALID_HANDLE_VALUE;
 
-bool IsDotName(const char *name)
-{
-    return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
-}
-
 // Starts the search over `directory` joined with `pattern`. A search text
 // that does not fit fails as the system fails a path that is too long.
 Status StartSearch(const char *directory, const char *pattern, WIN32_FIND_DATAA *found)
@@ -64,10 +59,17 @@ bool Wanted(const char *name)
 
 bool FilteredOut(const DirEntry &entry, unsigned flags)
 {
-    return ((flags & OnlyDirectories) && entry.kind != Directory) ||
-           ((flags & SkipHidden) && (entry.attributes & FILE_ATTRIBUTE_HIDDEN)) ||
-           ((flags & SkipSystem) && (entry.attributes & FILE_ATTRIBUTE_SYSTEM)) ||
-           ((flags & SkipReadOnly) && (entry.attributes & FILE_ATTRIBUTE_READONLY));
+    // The filters whose condition holds for the entry.
+    unsigned holding = 0;
+    if (entry.kind != Directory)
+        holding |= OnlyDirectories;
+    if (entry.attributes & FILE_ATTRIBUTE_HIDDEN)
+        holding |= SkipHidden;
+    if (entry.attributes & FILE_ATTRIBUTE_SYSTEM)
+        holding |= SkipSystem;
+    if (entry.attributes & FILE_ATTRIBUTE_READONLY)
+        holding |= SkipReadOnly;
+    return (flags & holding) != 0;
 }
 } // namespace
 

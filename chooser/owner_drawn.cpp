@@ -197,37 +197,38 @@ static bool PaintsItem(UINT action)
     return action == ODA_DRAWENTIRE || action == ODA_SELECT || action == ODA_FOCUS;
 }
 
+// Both controls' WM_DRAWITEM once claimed: reads the item (a combo item
+// into ComboItemSize bytes, a list item into ListItemSize) and paints it.
+static void DrawControlItem(const WindowMessage *message, bool isList)
+{
+    auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(message->lParam);
+    // An empty list with the focus: no focus rectangle either.
+    if (!PaintsItem(item->itemAction) || (isList && item->itemID == static_cast<UINT>(-1)))
+        return;
+    char text[ListItemSize];
+    char value[ListItemSize];
+    int capacity = isList ? ListItemSize : ComboItemSize;
+    if (!isList && (item->itemState & ODS_COMBOBOXEDIT))
+        GetItemText(message->window, item->CtlID, text, capacity);
+    else
+        ReadControlItem(item->hwndItem, isList ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, isList ? LB_GETTEXT : CB_GETLBTEXT,
+                        item->itemID, text, capacity);
+    PaintItem(item, text, value, capacity, isList);
+    if (isList && (item->itemState & ODS_FOCUS))
+        DrawFocusRect(item->hDC, &item->rcItem);
+}
+
 Status ComboDrawItem(const WindowMessage *message, ComboController *controller, int *claimed)
 {
-    if (!controller || !Claims(message, controller->controlId, claimed))
-        return Ok;
-    auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(message->lParam);
-    if (!PaintsItem(item->itemAction))
-        return Ok;
-    char text[ComboItemSize];
-    char value[ComboItemSize];
-    if (item->itemState & ODS_COMBOBOXEDIT)
-        GetItemText(message->window, item->CtlID, text, sizeof text);
-    else
-        ReadControlItem(item->hwndItem, CB_GETLBTEXTLEN, CB_GETLBTEXT, item->itemID, text, sizeof text);
-    PaintItem(item, text, value, sizeof value, false);
+    if (controller && Claims(message, controller->controlId, claimed))
+        DrawControlItem(message, false);
     return Ok;
 }
 
 Status ListDrawItem(const WindowMessage *message, ListController *controller, int *claimed)
 {
-    if (!controller || !Claims(message, controller->controlId, claimed))
-        return Ok;
-    auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(message->lParam);
-    // An empty list with the focus: no focus rectangle either.
-    if (item->itemID == static_cast<UINT>(-1) || !PaintsItem(item->itemAction))
-        return Ok;
-    char text[ListItemSize];
-    char value[ListItemSize];
-    ReadControlItem(item->hwndItem, LB_GETTEXTLEN, LB_GETTEXT, item->itemID, text, sizeof text);
-    PaintItem(item, text, value, sizeof value, true);
-    if (item->itemState & ODS_FOCUS)
-        DrawFocusRect(item->hDC, &item->rcItem);
+    if (controller && Claims(message, controller->controlId, claimed))
+        DrawControlItem(message, true);
     return Ok;
 }
 
@@ -245,16 +246,21 @@ Status ListCommand(const WindowMessage *message, ListController *controller, int
 {
     if (!controller || !Claims(message, controller->controlId, claimed) || !controller->callback)
         return Ok;
+    // A double click chooses the item with the caret.
+    int event;
+    UINT query;
     switch (HIWORD(message->wParam)) {
-    case LBN_DBLCLK: {
-        int index = SendDlgItemMessageA(controller->owner, controller->controlId, LB_GETCARETINDEX, 0, 0);
-        return controller->callback(ItemChosen, controller->owner, controller->userValue, index);
-    }
-    case LBN_SELCHANGE: {
-        int index = SendDlgItemMessageA(controller->owner, controller->controlId, LB_GETCURSEL, 0, 0);
-        return controller->callback(SelectionChanged, controller->owner, controller->userValue, index);
-    }
+    case LBN_DBLCLK:
+        event = ItemChosen;
+        query = LB_GETCARETINDEX;
+        break;
+    case LBN_SELCHANGE:
+        event = SelectionChanged;
+        query = LB_GETCURSEL;
+        break;
     default:
         return Ok;
     }
+    int index = SendDlgItemMessageA(controller->owner, controller->controlId, query, 0, 0);
+    return controller->callback(event, controller->owner, controller->userValue, index);
 }

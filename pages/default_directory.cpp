@@ -66,16 +66,13 @@ Status GetDefaultDirectory(char *buffer, int capacity, const char *suffix)
 {
     char folder[MAX_PATH];
     Status status = GetProgramFilesFolder(CurrentPage, folder);
-    size_t folderLength = strlen(folder);
     // The shell's answer may leave no room for the suffix: the folder alone
-    // is kept, and the failure says why.
-    if (folderLength >= static_cast<size_t>(capacity))
-        folder[capacity - 1] = '\0';
-    strcpy(buffer, folder);
+    // is kept (cut to fit), and the failure says why.
+    size_t folderLength = FormatText(buffer, capacity, "%s", folder);
     if (status != Ok)
         return status;
     if (folderLength + strlen(suffix) >= static_cast<size_t>(capacity))
-        return RecordOwnError("The default directory under %s is too long", folder);
+        return RecordOwnError("The default directory under %s is too long", buffer);
     strcpy(buffer + folderLength, suffix);
     return Ok;
 }

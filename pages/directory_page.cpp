@@ -23,8 +23,7 @@ Status ShowDirectoryPage(const char *text, char *buffer, int capacity)
     return PageResult;
 }
 
-// Out of line: GCC would expand it at both of its calls.
-static __attribute__((noinline)) void LeaveDirectoryPage(HWND page, Status result)
+static void LeaveDirectoryPage(HWND page, Status result)
 {
     GetItemText(page, IDC_DIRECTORY_EDIT, DirectoryBuffer, DirectoryBufferSize);
     EndPage();
@@ -43,10 +42,8 @@ LRESULT DirectoryPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lP
     if (IsControlCommand(message, lParam)) {
         switch (LOWORD(wParam)) {
         case IDOK:
-            LeaveDirectoryPage(window, Ok);
-            return 0;
         case IDC_DIRECTORY_BACK:
-            LeaveDirectoryPage(window, Back);
+            LeaveDirectoryPage(window, LOWORD(wParam) == IDOK ? Ok : Back);
             return 0;
         case IDC_DIRECTORY_BROWSE:
             Browse(window);

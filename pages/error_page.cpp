@@ -42,10 +42,8 @@ LRESULT ErrorPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (IsControlCommand(message, lParam)) {
         switch (LOWORD(wParam)) {
         case IDOK:
-            CloseErrorPage(Retry);
-            return 0;
         case IDC_ERROR_BACK:
-            CloseErrorPage(Back);
+            CloseErrorPage(LOWORD(wParam) == IDOK ? Retry : Back);
             return 0;
         case IDCANCEL:
             // There is no current page while the error page is up, so the

@@ -56,12 +56,10 @@ LRESULT LicencePageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             // Wine, and a program sending BM_CLICK, click a disabled button.
             if (!IsWindowEnabled(GetDlgItem(CurrentPage, IDC_LICENCE_AGREE)))
                 return 0;
-            EndPage();
-            PageResult = Ok;
-            return 0;
+            [[fallthrough]];
         case IDC_LICENCE_BACK:
             EndPage();
-            PageResult = Back;
+            PageResult = LOWORD(wParam) == IDC_LICENCE_AGREE ? Ok : Back;
             return 0;
         case IDCANCEL:
             ConfirmCancel(CurrentPage);

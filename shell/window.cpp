@@ -12,16 +12,14 @@ static constexpr char InstallIconName[] = "!Install";
 
 int RegisterInstallClass()
 {
+    // No style, class bytes or menu.
     WNDCLASSA windowClass = {};
-    windowClass.style = 0;
     windowClass.lpfnWndProc = InstallWindowProc;
-    windowClass.cbClsExtra = 0;
     windowClass.cbWndExtra = DLGWINDOWEXTRA;
     windowClass.hInstance = AppInstance;
     windowClass.hIcon = LoadIconA(AppInstance, InstallIconName);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszMenuName = nullptr;
     windowClass.lpszClassName = InstallClassName;
     if (RegisterClassA(&windowClass) != 0)
         return 0;
@@ -39,33 +37,29 @@ Status CreateMainWindow()
 // recorded yet (its creation messages) gets default processing.
 LRESULT CALLBACK InstallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Handler handler = nullptr;
     if (window == MainWindow)
-        return MainWindowHandler(window, message, wParam, lParam);
-    if (window == ChooserWindow)
-        return ChooserHandler(window, message, wParam, lParam);
-    if (window == CurrentPage) {
-        if (PageHandler)
-            return PageHandler(window, message, wParam, lParam);
-        return DefDlgProcA(window, message, wParam, lParam);
-    }
-    if (window == ErrorWindow)
-        return ErrorPageHandler(window, message, wParam, lParam);
+        handler = MainWindowHandler;
+    else if (window == ChooserWindow)
+        handler = ChooserHandler;
+    else if (window == CurrentPage)
+        handler = PageHandler;
+    else if (window == ErrorWindow)
+        handler = ErrorPageHandler;
+    if (handler)
+        return handler(window, message, wParam, lParam);
     return DefDlgProcA(window, message, wParam, lParam);
 }
 
 LRESULT MainWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_DESTROY:
+    if (message == WM_DESTROY)
         return 0;
-    case WM_CLOSE:
+    // Default processing then turns WM_CLOSE into a Cancel command to this
+    // window, which has no controls and handles no commands.
+    if (message == WM_CLOSE)
         ConfirmCancel(window);
-        // Default processing turns WM_CLOSE into a Cancel command to this
-        // window, which has no controls and handles no commands.
-        return DefDlgProcA(window, message, wParam, lParam);
-    default:
-        return DefDlgProcA(window, message, wParam, lParam);
-    }
+    return DefDlgProcA(window, message, wParam, lParam);
 }
 
 void ConfirmCancel(HWND owner)

@@ -131,6 +131,20 @@ TEST(DirListingTest, FileNamePartTakesTheLastSeparatorOfTheFirstKindFound)
     }
 }
 
+TEST(DirListingTest, IsDotNameOnlyForTheTwoDotEntries)
+{
+    static const struct {
+        const char *name;
+        bool dot;
+    } cases[] = {
+        {".", true}, {"..", true}, {"...", false}, {".a", false}, {"..a", false}, {"a.", false}, {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsDotName(c.name), c.dot);
+    }
+}
+
 namespace {
 // Sorts `names` as a listing and gives them back in the new order.
 std::vector<std::string> Sorted(const std::vector<std::string> &names)
