@@ -281,21 +281,21 @@ RecordProblem ParseLines(const char *directory, const char *text, size_t size, I
 {
     size_t ends[MaxDirectoryLevels];
     record->levels = DirectoryLevels(directory, ends);
-    size_t position = 0;
+    // The first line is the header, exactly: whatever else stands there,
+    // even a line too long or badly ended, makes the file not ours.
+    record->problemLine = 1;
+    if (!IsRecordOfOurs(text, size))
+        return RecordNotOurs;
+    size_t position = sizeof RecordHeader - 1 + 2; // past the header's CR LF
     bool sawDirectory = false;
-    for (int number = 1;; ++number) {
+    for (int number = 2;; ++number) {
         record->problemLine = number;
         if (position == size)
-            return number == 1 ? RecordNotOurs : RecordIncomplete;
+            return RecordIncomplete;
         Line line;
         RecordProblem problem = NextLine(text, size, &position, &line);
         if (problem != RecordValid)
-            return number == 1 && !IsRecordOfOurs(text, size) ? RecordNotOurs : problem;
-        if (number == 1) {
-            if (line.length != sizeof RecordHeader - 1 || memcmp(line.text, RecordHeader, line.length) != 0)
-                return RecordNotOurs;
-            continue;
-        }
+            return problem;
         if (line.length == sizeof RecordEnd - 1 && memcmp(line.text, RecordEnd, line.length) == 0) {
             if (position != size) {
                 record->problemLine = number + 1;
