@@ -30,19 +30,16 @@ struct Written {
 };
 
 // Ok with directory\name in `path`; a failed status (code 0) when that does
-// not fit in PathSize bytes, with `path` unwritten.
+// not fit in PathSize bytes, `path` then holding the start of the text.
 Status JoinPath(char *path, const char *directory, const char *name)
 {
-    size_t directoryLength = strlen(directory);
-    size_t nameLength = strlen(name);
-    if (directoryLength + 1 + nameLength + 1 > PathSize) {
-        char start[QuotedLength + 1];
-        FormatText(start, sizeof start, "%s\\%s", directory, name);
-        return RecordOwnError("The path %s... is too long: a path has at most %u characters", start,
-                              static_cast<unsigned>(PathSize - 1));
-    }
-    FormatText(path, PathSize, "%s\\%s", directory, name);
-    return Ok;
+    int length = FormatText(path, PathSize, "%s\\%s", directory, name);
+    if (length >= 0 && static_cast<size_t>(length) < PathSize)
+        return Ok;
+    // The report quotes the start of the text cut to PathSize.
+    path[QuotedLength] = '\0';
+    return RecordOwnError("The path %s... is too long: a path has at most %u characters", path,
+                          static_cast<unsigned>(PathSize - 1));
 }
 
 // The status of WriteAll; `written` counts the bytes and their CRC-32.
