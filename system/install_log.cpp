@@ -198,8 +198,9 @@ void AddLastRun(RecordText *record)
 {
     // The lines of the last run, which succeeded, are the newest ones back
     // to its first line, dir:; they are written oldest first.
+    const char *dirPrefix = RecordPrefixes[RecordDirLine];
     const LogLine *first = InstallLog;
-    while (first && strncmp(first->text, "dir:", 4) != 0)
+    while (first && strncmp(first->text, dirPrefix, strlen(dirPrefix)) != 0)
         first = first->next;
     if (!first)
         return;
@@ -247,7 +248,7 @@ Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
     int levels = DirectoryLevels(directory, ends);
     for (int i = 0; i < levels; ++i)
         if (made[i] || WasCreated(directory, ends[i]))
-            AddLine(&record, "made:", directory, ends[i]);
+            AddLine(&record, RecordPrefixes[RecordMadeLine], directory, ends[i]);
     AddLastRun(&record);
     AddLine(&record, "", RecordEnd, sizeof RecordEnd - 1);
     if (record.tooLarge)

@@ -241,15 +241,13 @@ int FindKey(const Line &path)
 RecordProblem ParseEntry(const char *directory, const size_t *ends, const Line &line, InstallRecord *record,
                          bool *sawDirectory)
 {
-    enum Kind { Key, Dir, Made, File, Unknown };
-    static constexpr char prefixes[Unknown][6] = {"key:", "dir:", "made:", "file:"};
     Line rest;
-    int kind = Key;
-    while (kind < Unknown && !HasPrefix(line, prefixes[kind], &rest))
+    int kind = RecordKeyLine;
+    while (kind < RecordLineKinds && !HasPrefix(line, RecordPrefixes[kind], &rest))
         ++kind;
-    if (kind == Unknown)
+    if (kind == RecordLineKinds)
         return RecordUnknownLine;
-    if (kind == Key) {
+    if (kind == RecordKeyLine) {
         int key = FindKey(rest);
         if (key < 0)
             return RecordForeignKey;
@@ -259,11 +257,11 @@ RecordProblem ParseEntry(const char *directory, const size_t *ends, const Line &
     char path[RecordPathSize];
     if (!NormalizePath(rest.text, rest.length, path))
         return RecordPathOutside;
-    if (kind == Dir) {
+    if (kind == RecordDirLine) {
         if (!SamePathText(path, directory))
             return RecordOtherDirectory;
         *sawDirectory = true;
-    } else if (kind == Made) {
+    } else if (kind == RecordMadeLine) {
         int level = FindLevel(directory, ends, record->levels, path);
         if (level < 0)
             return RecordPathOutside;
