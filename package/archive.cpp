@@ -131,9 +131,13 @@ Status OpenArchiveBytes(const uint8_t *base, uint32_t size)
     return Ok;
 }
 
-// The local header of the first entry at or after `start` whose name
-// matches, or null; *resumeOut is null, or the header after the match.
-const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nameOut, const uint8_t **resumeOut)
+namespace {
+
+// FindEntry's walk, expanded into each of its two callers: the one that the
+// installer calls passes constants for the options, which GCC then leaves
+// out of its copy.
+__attribute__((always_inline)) inline const uint8_t *WalkEntries(const char *wantedName, const uint8_t *start,
+                                                                  char *nameOut, const uint8_t **resumeOut)
 {
     if (resumeOut)
         *resumeOut = nullptr;
@@ -170,6 +174,20 @@ const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nam
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+// The local header of the first entry at or after `start` whose name
+// matches, or null; *resumeOut is null, or the header after the match.
+const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nameOut, const uint8_t **resumeOut)
+{
+    return WalkEntries(wantedName, start, nameOut, resumeOut);
+}
+
+const uint8_t *FindEntryByName(const char *name)
+{
+    return WalkEntries(name, nullptr, nullptr, nullptr);
 }
 
 // True with *header and *dataOut set when a whole local header, and the
@@ -218,7 +236,7 @@ Status ViewEntry(const char *name, const uint8_t **dataOut, uint32_t *lengthOut)
 {
     LocalHeader header;
     const uint8_t *data;
-    if (ReadLocalHeader(FindEntry(name, nullptr, nullptr, nullptr), &header, &data) && header.method == 0) {
+    if (ReadLocalHeader(FindEntryByName(name), &header, &data) && header.method == 0) {
         *dataOut = data;
         *lengthOut = header.uncompressedSize;
     }

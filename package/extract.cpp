@@ -109,7 +109,7 @@ void SetLastWriteTime(HANDLE file, const LocalHeader &header)
 // file.
 Status ExtractEntry(const char *name, const char *directory)
 {
-    const uint8_t *localHeader = FindEntry(name, nullptr, nullptr, nullptr);
+    const uint8_t *localHeader = FindEntryByName(name);
     if (!localHeader)
         return RecordPackageError("has no entry %.*s: get the installer again", QuotedLength, name);
     char path[PathSize];

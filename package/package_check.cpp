@@ -51,7 +51,7 @@ Status CheckWholeArchive(const uint8_t *base, uint32_t size, const uint8_t *reco
 
 Status CheckEntry(const char *name)
 {
-    const uint8_t *localHeader = FindEntry(name, nullptr, nullptr, nullptr);
+    const uint8_t *localHeader = FindEntryByName(name);
     if (!localHeader)
         return RecordPackageError("has no entry %.*s", QuotedLength, name);
     LocalHeader header;
@@ -83,7 +83,7 @@ Status ViewCheckedEntry(const char *name, const uint8_t **dataOut, uint32_t *len
 {
     LocalHeader header;
     const uint8_t *data;
-    if (!ReadLocalHeader(FindEntry(name, nullptr, nullptr, nullptr), &header, &data))
+    if (!ReadLocalHeader(FindEntryByName(name), &header, &data))
         return RecordPackageError("has no entry %.*s", QuotedLength, name);
     if (header.method != 0)
         return RecordPackageError("entry %.*s is compressed and cannot be shown", QuotedLength, name);
