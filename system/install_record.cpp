@@ -128,13 +128,12 @@ bool IsCleanDirectory(const char *path)
         return false;
     const char *name = path + 3;
     for (;;) {
-        const char *end = strchr(name, '\\');
-        size_t nameLength = end ? static_cast<size_t>(end - name) : strlen(name);
+        size_t nameLength = strcspn(name, "\\");
         if (!IsCleanName(name, nameLength))
             return false;
-        if (!end)
+        if (name[nameLength] == '\0')
             return true;
-        name = end + 1;
+        name += nameLength + 1;
     }
 }
 
