@@ -180,7 +180,7 @@ Status ReadEarlierRecord(const char *path, const char *directory, char *buffer, 
     InstallRecord record;
     if (*ours && ParseInstallRecord(directory, buffer, size, &record) == RecordValid)
         for (int i = 0; i < record.levels; ++i)
-            made[i] = made[i] || record.made[i];
+            made[i] |= record.made[i];
     return Ok;
 }
 
