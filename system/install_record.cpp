@@ -94,8 +94,9 @@ static bool IsDeviceName(const char *name, size_t length)
     size_t base = 0;
     while (base < length && name[base] != '.')
         ++base;
-    static constexpr char devices[][8] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-    for (const char *device : devices)
+    // One after another, each ended by its NUL; an empty name ends them.
+    static constexpr char devices[] = "CON\0PRN\0AUX\0NUL\0CONIN$\0CONOUT$\0CLOCK$\0";
+    for (const char *device = devices; *device; device += strlen(device) + 1)
         if (SameText(name, base, device, strlen(device)))
             return true;
     if (base != 4 || !(SameText(name, 3, "COM", 3) || SameText(name, 3, "LPT", 3)))
