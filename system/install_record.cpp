@@ -1,6 +1,9 @@
 #include "system/install_record.h"
 
 #include <cstring>
+#ifndef _WIN32
+#include <strings.h>
+#endif
 
 #include "shell/product.h"
 
@@ -43,14 +46,15 @@ static char Lower(char character)
     return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a') : character;
 }
 
+// The texts compared hold no NUL, and the program never leaves the C
+// locale, in which these functions fold ASCII letters only.
 static bool SameText(const char *left, size_t leftLength, const char *right, size_t rightLength)
 {
-    if (leftLength != rightLength)
-        return false;
-    for (size_t i = 0; i < leftLength; ++i)
-        if (Lower(left[i]) != Lower(right[i]))
-            return false;
-    return true;
+#ifdef _WIN32
+    return leftLength == rightLength && _strnicmp(left, right, leftLength) == 0;
+#else
+    return leftLength == rightLength && strncasecmp(left, right, leftLength) == 0;
+#endif
 }
 
 bool SamePathText(const char *left, const char *right)

@@ -1,6 +1,9 @@
 #include "system/registry_path.h"
 
 #include <cstring>
+#ifndef _WIN32
+#include <strings.h>
+#endif
 
 namespace {
 
@@ -22,18 +25,16 @@ constexpr RootName RootNames[] = {
 };
 
 // The names are plain ASCII, so folding ASCII letters is exact whatever
-// the code page: no other byte can equal a name's character.
-char FoldCase(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
+// the code page: no other byte can equal a name's character. The program
+// never leaves the C locale, in which these functions fold ASCII letters
+// only; a NUL in the text differs from the name's character there.
 bool EqualFolded(const char *text, const char *name, size_t length)
 {
-    for (size_t i = 0; i < length; ++i)
-        if (FoldCase(text[i]) != FoldCase(name[i]))
-            return false;
-    return true;
+#ifdef _WIN32
+    return _strnicmp(text, name, length) == 0;
+#else
+    return strncasecmp(text, name, length) == 0;
+#endif
 }
 
 } // namespace

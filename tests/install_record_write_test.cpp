@@ -211,3 +211,28 @@ TEST(InstallRecordWriteTest, ARecordOfTheSizeLimitIsWrittenAndOneByteMoreIsRefus
         EXPECT_EQ(text.substr(text.size() - End().size()), End());
     }
 }
+
+// Path texts are compared with ASCII letter case aside and nothing more:
+// code-page letters keep their case, and no other pair of bytes that differ
+// by a letter's case bit counts as equal.
+TEST(InstallRecordWriteTest, PathTextsFoldAsciiLettersOnly)
+{
+    static const struct {
+        const char *left;
+        const char *right;
+        bool same;
+    } cases[] = {
+        {"C:\\Orlenby\\quenlit", "c:\\ORLENBY\\Quenlit", true},
+        {"C:\\Orlenby", "C:\\Orlenby\\", false},
+        {"C:\\\xC9t\xE9", "C:\\\xE9t\xE9", false}, // E acute, upper and lower case in code page 1252
+        {"C:\\\xC0", "C:\\\xE0", false},           // A grave
+        {"C:\\[x]", "C:\\{x}", false},
+        {"C:\\@", "C:\\`", false},
+        {"C:\\\xC9", "C:\\\xC9", true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(std::string(row.left) + " / " + row.right);
+        EXPECT_EQ(SamePathText(row.left, row.right), row.same);
+        EXPECT_EQ(SamePathText(row.right, row.left), row.same);
+    }
+}
