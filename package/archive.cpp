@@ -202,28 +202,30 @@ bool ReadLocalHeader(const uint8_t *position, LocalHeader *header, const uint8_t
     if (remaining < LocalHeaderSize || Read32(position) != LocalHeaderSignature)
         return false;
 
-    LocalHeader parsed;
-    parsed.versionNeeded = Read16(position + 4);
-    parsed.flags = Read16(position + 6);
-    parsed.method = Read16(position + 8);
-    parsed.dosTime = Read16(position + 10);
-    parsed.dosDate = Read16(position + 12);
-    parsed.crc32 = Read32(position + 14);
-    parsed.compressedSize = Read32(position + 18);
-    parsed.uncompressedSize = Read32(position + 22);
-    parsed.nameLength = Read16(position + 26);
-    parsed.extraLength = Read16(position + 28);
-
-    uint32_t dataOffset = LocalHeaderSize + parsed.nameLength + parsed.extraLength;
+    // The sizes are checked before anything is stored, so that a header
+    // that is not whole leaves the outputs untouched.
+    uint32_t compressedSize = Read32(position + 18);
+    uint32_t uncompressedSize = Read32(position + 22);
+    uint16_t method = Read16(position + 8);
+    uint32_t dataOffset = LocalHeaderSize + Read16(position + 26) + Read16(position + 28);
     if (dataOffset > remaining)
         return false;
     uint32_t dataRoom = remaining - dataOffset;
-    if (parsed.compressedSize > dataRoom)
+    if (compressedSize > dataRoom)
         return false;
-    if (parsed.method == 0 && parsed.uncompressedSize > dataRoom)
+    if (method == 0 && uncompressedSize > dataRoom)
         return false;
 
-    *header = parsed;
+    header->versionNeeded = Read16(position + 4);
+    header->flags = Read16(position + 6);
+    header->method = method;
+    header->dosTime = Read16(position + 10);
+    header->dosDate = Read16(position + 12);
+    header->crc32 = Read32(position + 14);
+    header->compressedSize = compressedSize;
+    header->uncompressedSize = uncompressedSize;
+    header->nameLength = Read16(position + 26);
+    header->extraLength = Read16(position + 28);
     *dataOut = position + dataOffset;
     return true;
 }
