@@ -51,12 +51,15 @@ Status AppendLogLine(const char *format, ...)
     return Ok;
 }
 
-static __attribute__((noinline)) bool IsMissing(const char *path, size_t length)
+// Whether the first `length` characters of `path` name nothing; the text is
+// whole again on return.
+static __attribute__((noinline)) bool IsMissing(char *path, size_t length)
 {
-    char prefix[RecordPathSize];
-    CopyText(prefix, path, length);
+    char kept = path[length];
+    path[length] = '\0';
     FileKind kind;
-    GetFileKind(prefix, &kind);
+    GetFileKind(path, &kind);
+    path[length] = kept;
     return kind == Missing;
 }
 
