@@ -36,7 +36,9 @@ uint16_t Read16(const uint8_t *bytes)
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-uint32_t Read32(const uint8_t *bytes)
+// Always expanded: it comes down to one load, which GCC cannot tell from
+// the four byte loads it is written as when it weighs a call.
+__attribute__((always_inline)) inline uint32_t Read32(const uint8_t *bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
