@@ -83,7 +83,8 @@ static bool IsSeparatorCharacter(char character)
     return character == '\\' || character == '/';
 }
 
-static bool IsSeparator(char character, int endIsSeparator)
+// Out of line: GCC would expand it into both loops of MakeDirectoryChain.
+static __attribute__((noinline)) bool IsSeparator(char character, int endIsSeparator)
 {
     return IsSeparatorCharacter(character) || (endIsSeparator && character == '\0');
 }
