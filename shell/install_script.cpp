@@ -50,10 +50,10 @@ static Step StepAfter(Status result, Step retry, Step back, Step forward)
 // whatever drive the installer was started from.
 static bool IsFullPath(const char *path)
 {
-    bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':' &&
-                 (path[2] == '\\' || path[2] == '/');
-    bool share = path[0] == '\\' && path[1] == '\\' && path[2] != '\0';
-    return drive || share;
+    if (path[0] == '\\')
+        return path[1] == '\\' && path[2] != '\0';
+    bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+    return letter && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
 // The product key names a directory when a previous run installed the
