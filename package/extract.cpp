@@ -64,14 +64,14 @@ Status InflateToFile(HANDLE file, const uint8_t *data, const LocalHeader &header
     memset(&stream, 0, sizeof stream);
     stream.next_in = const_cast<Bytef *>(data);
     stream.avail_in = header.compressedSize;
-    stream.next_out = buffer;
-    stream.avail_out = InflateBufferSize;
 
     Status result = Ok;
     int code = inflateInit2(&stream, RawDeflateWindowBits);
     if (code != Z_OK)
         result = RecordOwnError("Decompression setup failed code %d", code);
     while (result == Ok) {
+        stream.next_out = buffer;
+        stream.avail_out = InflateBufferSize;
         // Input that ends too soon gives Z_OK while it still yields output,
         // then Z_BUF_ERROR once no progress is possible: a failure, so the
         // passes cannot go on for ever.
@@ -84,8 +84,6 @@ Status InflateToFile(HANDLE file, const uint8_t *data, const LocalHeader &header
         // finished from the start.
         if (code != Z_OK || written->size >= header.uncompressedSize)
             break;
-        stream.next_out = buffer;
-        stream.avail_out = InflateBufferSize;
     }
     inflateEnd(&stream);
     return result;
