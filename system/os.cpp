@@ -66,10 +66,12 @@ Status OsCreateFile(const char *path, DWORD access, DWORD share, SECURITY_ATTRIB
     return LastErrorUnless(*fileOut != INVALID_HANDLE_VALUE, "CreateFile", path);
 }
 
+const char FindFirstFileName[] = "FindFirstFile";
+
 Status OsFindFirstFile(const char *pattern, WIN32_FIND_DATAA *findData, HANDLE *searchOut)
 {
     *searchOut = FindFirstFileA(pattern, findData);
-    return LastErrorUnless(*searchOut != INVALID_HANDLE_VALUE, "FindFirstFile", pattern);
+    return LastErrorUnless(*searchOut != INVALID_HANDLE_VALUE, FindFirstFileName, pattern);
 }
 
 Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList)
