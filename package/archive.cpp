@@ -36,7 +36,9 @@ uint16_t Read16(const uint8_t *bytes)
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-uint32_t Read32(const uint8_t *bytes)
+// Always expanded: it comes down to one load, which GCC cannot tell from
+// the four byte loads it is written as when it weighs a call.
+__attribute__((always_inline)) inline uint32_t Read32(const uint8_t *bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -131,9 +133,13 @@ Status OpenArchiveBytes(const uint8_t *base, uint32_t size)
     return Ok;
 }
 
-// The local header of the first entry at or after `start` whose name
-// matches, or null; *resumeOut is null, or the header after the match.
-const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nameOut, const uint8_t **resumeOut)
+namespace {
+
+// FindEntry's walk, expanded into each of its two callers: the one that the
+// installer calls passes constants for the options, which GCC then leaves
+// out of its copy.
+__attribute__((always_inline)) inline const uint8_t *WalkEntries(const char *wantedName, const uint8_t *start,
+                                                                  char *nameOut, const uint8_t **resumeOut)
 {
     if (resumeOut)
         *resumeOut = nullptr;
@@ -172,6 +178,20 @@ const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nam
     return nullptr;
 }
 
+} // namespace
+
+// The local header of the first entry at or after `start` whose name
+// matches, or null; *resumeOut is null, or the header after the match.
+const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nameOut, const uint8_t **resumeOut)
+{
+    return WalkEntries(wantedName, start, nameOut, resumeOut);
+}
+
+const uint8_t *FindEntryByName(const char *name)
+{
+    return WalkEntries(name, nullptr, nullptr, nullptr);
+}
+
 // True with *header and *dataOut set when a whole local header, and the
 // data it declares, stands at `position`; false with both untouched.
 bool ReadLocalHeader(const uint8_t *position, LocalHeader *header, const uint8_t **dataOut)
@@ -184,28 +204,30 @@ bool ReadLocalHeader(const uint8_t *position, LocalHeader *header, const uint8_t
     if (remaining < LocalHeaderSize || Read32(position) != LocalHeaderSignature)
         return false;
 
-    LocalHeader parsed;
-    parsed.versionNeeded = Read16(position + 4);
-    parsed.flags = Read16(position + 6);
-    parsed.method = Read16(position + 8);
-    parsed.dosTime = Read16(position + 10);
-    parsed.dosDate = Read16(position + 12);
-    parsed.crc32 = Read32(position + 14);
-    parsed.compressedSize = Read32(position + 18);
-    parsed.uncompressedSize = Read32(position + 22);
-    parsed.nameLength = Read16(position + 26);
-    parsed.extraLength = Read16(position + 28);
-
-    uint32_t dataOffset = LocalHeaderSize + parsed.nameLength + parsed.extraLength;
+    // The sizes are checked before anything is stored, so that a header
+    // that is not whole leaves the outputs untouched.
+    uint32_t compressedSize = Read32(position + 18);
+    uint32_t uncompressedSize = Read32(position + 22);
+    uint16_t method = Read16(position + 8);
+    uint32_t dataOffset = LocalHeaderSize + Read16(position + 26) + Read16(position + 28);
     if (dataOffset > remaining)
         return false;
     uint32_t dataRoom = remaining - dataOffset;
-    if (parsed.compressedSize > dataRoom)
+    if (compressedSize > dataRoom)
         return false;
-    if (parsed.method == 0 && parsed.uncompressedSize > dataRoom)
+    if (method == 0 && uncompressedSize > dataRoom)
         return false;
 
-    *header = parsed;
+    header->versionNeeded = Read16(position + 4);
+    header->flags = Read16(position + 6);
+    header->method = method;
+    header->dosTime = Read16(position + 10);
+    header->dosDate = Read16(position + 12);
+    header->crc32 = Read32(position + 14);
+    header->compressedSize = compressedSize;
+    header->uncompressedSize = uncompressedSize;
+    header->nameLength = Read16(position + 26);
+    header->extraLength = Read16(position + 28);
     *dataOut = position + dataOffset;
     return true;
 }
@@ -218,7 +240,7 @@ Status ViewEntry(const char *name, const uint8_t **dataOut, uint32_t *lengthOut)
 {
     LocalHeader header;
     const uint8_t *data;
-    if (ReadLocalHeader(FindEntry(name, nullptr, nullptr, nullptr), &header, &data) && header.method == 0) {
+    if (ReadLocalHeader(FindEntryByName(name), &header, &data) && header.method == 0) {
         *dataOut = data;
         *lengthOut = header.uncompressedSize;
     }

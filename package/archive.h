@@ -50,6 +50,9 @@ Status OpenArchiveBytes(const uint8_t *base, uint32_t size);
 // The local header of the first entry matching `wantedName` (none matches
 // the first entry), or null. See the name rule in archive.cpp.
 const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nameOut, const uint8_t **resumeOut);
+// FindEntry(name, nullptr, nullptr, nullptr), the only lookup the installer
+// makes, in a function of its own without the options it never uses.
+const uint8_t *FindEntryByName(const char *name);
 
 // True with the header and its data position when a local header stands at
 // `position`; false otherwise.

@@ -30,19 +30,16 @@ struct Written {
 };
 
 // Ok with directory\name in `path`; a failed status (code 0) when that does
-// not fit in PathSize bytes, with `path` unwritten.
+// not fit in PathSize bytes, `path` then holding the start of the text.
 Status JoinPath(char *path, const char *directory, const char *name)
 {
-    size_t directoryLength = strlen(directory);
-    size_t nameLength = strlen(name);
-    if (directoryLength + 1 + nameLength + 1 > PathSize) {
-        char start[QuotedLength + 1];
-        FormatText(start, sizeof start, "%s\\%s", directory, name);
-        return RecordOwnError("The path %s... is too long: a path has at most %u characters", start,
-                              static_cast<unsigned>(PathSize - 1));
-    }
-    FormatText(path, PathSize, "%s\\%s", directory, name);
-    return Ok;
+    int length = FormatText(path, PathSize, "%s\\%s", directory, name);
+    if (length >= 0 && static_cast<size_t>(length) < PathSize)
+        return Ok;
+    // The report quotes the start of the text cut to PathSize.
+    path[QuotedLength] = '\0';
+    return RecordOwnError("The path %s... is too long: a path has at most %u characters", path,
+                          static_cast<unsigned>(PathSize - 1));
 }
 
 // The status of WriteAll; `written` counts the bytes and their CRC-32.
@@ -67,14 +64,14 @@ Status InflateToFile(HANDLE file, const uint8_t *data, const LocalHeader &header
     memset(&stream, 0, sizeof stream);
     stream.next_in = const_cast<Bytef *>(data);
     stream.avail_in = header.compressedSize;
-    stream.next_out = buffer;
-    stream.avail_out = InflateBufferSize;
 
     Status result = Ok;
     int code = inflateInit2(&stream, RawDeflateWindowBits);
     if (code != Z_OK)
         result = RecordOwnError("Decompression setup failed code %d", code);
     while (result == Ok) {
+        stream.next_out = buffer;
+        stream.avail_out = InflateBufferSize;
         // Input that ends too soon gives Z_OK while it still yields output,
         // then Z_BUF_ERROR once no progress is possible: a failure, so the
         // passes cannot go on for ever.
@@ -87,8 +84,6 @@ Status InflateToFile(HANDLE file, const uint8_t *data, const LocalHeader &header
         // finished from the start.
         if (code != Z_OK || written->size >= header.uncompressedSize)
             break;
-        stream.next_out = buffer;
-        stream.avail_out = InflateBufferSize;
     }
     inflateEnd(&stream);
     return result;
@@ -112,7 +107,7 @@ void SetLastWriteTime(HANDLE file, const LocalHeader &header)
 // file.
 Status ExtractEntry(const char *name, const char *directory)
 {
-    const uint8_t *localHeader = FindEntry(name, nullptr, nullptr, nullptr);
+    const uint8_t *localHeader = FindEntryByName(name);
     if (!localHeader)
         return RecordPackageError("has no entry %.*s: get the installer again", QuotedLength, name);
     char path[PathSize];

@@ -9,7 +9,9 @@ namespace {
 // How much of an entry name a failure text quotes.
 constexpr int QuotedLength = 64;
 
-uint32_t Read32(const uint8_t *bytes)
+// Always expanded: it comes down to one load, which GCC cannot tell from
+// the four byte loads it is written as when it weighs a call.
+__attribute__((always_inline)) inline uint32_t Read32(const uint8_t *bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -51,7 +53,7 @@ Status CheckWholeArchive(const uint8_t *base, uint32_t size, const uint8_t *reco
 
 Status CheckEntry(const char *name)
 {
-    const uint8_t *localHeader = FindEntry(name, nullptr, nullptr, nullptr);
+    const uint8_t *localHeader = FindEntryByName(name);
     if (!localHeader)
         return RecordPackageError("has no entry %.*s", QuotedLength, name);
     LocalHeader header;
@@ -83,7 +85,7 @@ Status ViewCheckedEntry(const char *name, const uint8_t **dataOut, uint32_t *len
 {
     LocalHeader header;
     const uint8_t *data;
-    if (!ReadLocalHeader(FindEntry(name, nullptr, nullptr, nullptr), &header, &data))
+    if (!ReadLocalHeader(FindEntryByName(name), &header, &data))
         return RecordPackageError("has no entry %.*s", QuotedLength, name);
     if (header.method != 0)
         return RecordPackageError("entry %.*s is compressed and cannot be shown", QuotedLength, name);

@@ -12,16 +12,18 @@
 Status LocateResource(const char *name, const char *type, const uint8_t **bytesOut, uint32_t *sizeOut)
 {
     HRSRC resource;
-    Status status = OsFindResource(AppInstance, name, type, &resource);
-    HGLOBAL data = nullptr;
-    if (status == Ok && resource)
-        status = OsLoadResource(AppInstance, resource, &data);
+    HGLOBAL data;
     const void *bytes = nullptr;
-    if (status == Ok && data)
-        status = OsLockResource(data, &bytes);
     DWORD size = 0;
-    if (status == Ok && bytes)
-        status = OsSizeofResource(AppInstance, resource, &size);
+    Status status = OsFindResource(AppInstance, name, type, &resource);
+    if (status == Ok && resource) {
+        status = OsLoadResource(AppInstance, resource, &data);
+        if (status == Ok && data) {
+            status = OsLockResource(data, &bytes);
+            if (status == Ok && bytes)
+                status = OsSizeofResource(AppInstance, resource, &size);
+        }
+    }
     if (status != Ok)
         return status;
     if (size == 0)

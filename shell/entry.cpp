@@ -4,28 +4,10 @@
 // locals, static constructors) and costs about 10 KB. msvcrt.dll sets itself
 // up when it is loaded, so its functions need nothing from here. There are no
 // static constructors to run: the build stops when one is linked in
-// (cmake/print_stub_size.cmake).
+// (cmake/print_stub_size.cmake). No program of ours reads WinMain's command
+// line either, so it is given none (null): one that takes arguments asks
+// GetCommandLineA, as the uninstaller does.
 #include <windows.h>
-
-namespace {
-
-// The command line after the program's name and the blanks that follow it,
-// as WinMain is given it; the name may be quoted and hold blanks.
-LPSTR CommandTail()
-{
-    char *text = GetCommandLineA();
-    bool quoted = false;
-    while (*text > ' ' || (*text && quoted)) {
-        if (*text == '"')
-            quoted = !quoted;
-        ++text;
-    }
-    while (*text && *text <= ' ')
-        ++text;
-    return text;
-}
-
-} // namespace
 
 // The loader calls the entry with a stack aligned to 4 bytes only; the
 // attribute realigns it for code compiled for a 16-byte aligned stack.
@@ -34,5 +16,5 @@ extern "C" __attribute__((force_align_arg_pointer, noreturn)) void WinMainCRTSta
     STARTUPINFOA startup;
     GetStartupInfoA(&startup);
     int showCommand = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
-    ExitProcess(static_cast<UINT>(WinMain(GetModuleHandleA(nullptr), nullptr, CommandTail(), showCommand)));
+    ExitProcess(static_cast<UINT>(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, showCommand)));
 }

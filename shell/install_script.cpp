@@ -24,12 +24,13 @@ void InitShell()
 
 enum Step { Welcome, Licence, DefaultDirectory, Directory, Ready, Install, Finish, Done };
 
-// The step after one that showed a page. Back goes to `back`, anything else
-// that is not a failure to `forward`. A page that could not be created goes
-// through the error page: Continue shows the page again, Back goes to
-// `back`, and when not even the error page can be shown the flow ends, so
-// that nothing is ever installed past a page the user did not see.
-static Step StepAfterPage(Status result, Step current, Step back, Step forward)
+// The step after one that showed a page or ran an action. Back goes to
+// `back`, Ok to `forward`. A failure (a page that could not be created, an
+// action that failed) goes through the error page: Continue goes to
+// `retry`, Back to `back`, and when not even the error page can be shown
+// the flow ends, so that nothing is ever installed past a page the user did
+// not see.
+static Step StepAfter(Status result, Step retry, Step back, Step forward)
 {
     if (result == Back)
         return back;
@@ -37,21 +38,9 @@ static Step StepAfterPage(Status result, Step current, Step back, Step forward)
         return forward;
     Status choice = ShowErrorPage(result);
     if (choice == Retry)
-        return current;
-    if (choice == Back)
-        return back;
-    return Done;
-}
-
-// The step after one whose failure, if any, went to the error page.
-static Step StepAfterError(Status choice, Step back, Step retry, Step forward)
-{
-    if (choice == Back)
-        return back;
-    if (choice == Retry)
         return retry;
-    if (choice == Ok)
-        return forward;
+    if (choice == Back)
+        return back;
     return Done;
 }
 
@@ -61,10 +50,10 @@ static Step StepAfterError(Status choice, Step back, Step retry, Step forward)
 // whatever drive the installer was started from.
 static bool IsFullPath(const char *path)
 {
-    bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':' &&
-                 (path[2] == '\\' || path[2] == '/');
-    bool share = path[0] == '\\' && path[1] == '\\' && path[2] != '\0';
-    return drive || share;
+    if (path[0] == '\\')
+        return path[1] == '\\' && path[2] != '\0';
+    bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+    return letter && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
 // The product key names a directory when a previous run installed the
@@ -93,33 +82,34 @@ int RunInstallScript()
     while (step != Done) {
         switch (step) {
         case Welcome:
-            step = StepAfterPage(ShowWelcomePage(Product::Welcome1, Product::Welcome2, Product::Welcome3),
-                                 Welcome, Welcome, Licence);
+            step = StepAfter(ShowWelcomePage(Product::Welcome1, Product::Welcome2, Product::Welcome3), Welcome,
+                             Welcome, Licence);
             break;
         case Licence:
-            step = StepAfterPage(ShowLicencePage(Product::LicenceUpper, Product::LicenceLower,
-                                                 Product::LicenceInline, Product::LicenceEntry),
-                                 Licence, Welcome, afterLicence);
+            step = StepAfter(ShowLicencePage(Product::LicenceUpper, Product::LicenceLower, Product::LicenceInline,
+                                             Product::LicenceEntry),
+                             Licence, Welcome, afterLicence);
             break;
         case DefaultDirectory:
-            step = StepAfterError(
-                ShowErrorPage(GetDefaultDirectory(directory, DirectorySize, Product::DirectorySuffix)),
-                DefaultDirectory, Directory, Directory);
+            // Continue after a failure goes on to the directory page, with
+            // the folder that GetDefaultDirectory left in the buffer.
+            step = StepAfter(GetDefaultDirectory(directory, DirectorySize, Product::DirectorySuffix), Directory,
+                             DefaultDirectory, Directory);
             break;
         case Directory:
-            step = StepAfterPage(ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize), Directory,
-                                 Licence, Ready);
+            step = StepAfter(ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize), Directory, Licence,
+                             Ready);
             break;
         case Ready:
-            step = StepAfterPage(ShowReadyPage(Product::Ready1, Product::Ready2, Product::Ready3), Ready,
-                                 beforeReady, Install);
+            step = StepAfter(ShowReadyPage(Product::Ready1, Product::Ready2, Product::Ready3), Ready, beforeReady,
+                             Install);
             break;
         case Install:
-            step = StepAfterError(ShowErrorPage(RunInstallSequence(directory)), Ready, Install, Finish);
+            step = StepAfter(RunInstallSequence(directory), Install, Ready, Finish);
             break;
         case Finish:
-            step = StepAfterPage(ShowFinishPage(Product::Finish1, Product::Finish2, Product::Finish3), Finish,
-                                 Finish, Done);
+            step = StepAfter(ShowFinishPage(Product::Finish1, Product::Finish2, Product::Finish3), Finish, Finish,
+                             Done);
             break;
         case Done:
             break;

@@ -9,14 +9,16 @@
 namespace Product {
 
 // inline: the program holds one copy of each, however many files use it
-// (a constexpr array is otherwise copied into every one of them).
+// (a constexpr array is otherwise copied into every one of them). The empty
+// texts are pointers, so that a file holds one "" for all of them rather
+// than the program one padded array for each.
 inline constexpr char ProductKey[] = "HKLM\\Software\\Orlenby\\Quenlit\\";
 inline constexpr char DirectorySuffix[] = "\\Orlenby\\Quenlit";
 
 inline constexpr char Welcome1[] = "This program will install the Italian dictionary on your computer";
 inline constexpr char Welcome2[] =
     "It is a good idea to ensure that no other programs are running whilst installation is taking place";
-inline constexpr char Welcome3[] = "";
+inline constexpr const char *Welcome3 = "";
 
 inline constexpr char LicenceUpper[] = "Please read the licence agreement below. Scroll through all of it.";
 inline constexpr char LicenceLower[] = "If you have read the agreement and accept it, click on Agree to continue.";
@@ -29,7 +31,7 @@ inline constexpr char DirectoryText[] =
 
 inline constexpr char Ready1[] = "You are now ready to install Quenlit.";
 inline constexpr char Ready2[] = "Click on Continue to commence installation.";
-inline constexpr char Ready3[] = "";
+inline constexpr const char *Ready3 = "";
 
 inline constexpr char DictionaryEntry[] = "Italian.dic";
 inline constexpr char UninstallerEntry[] = PRODUCT_UNINSTALLER_FILE;
@@ -87,7 +89,7 @@ inline constexpr const char *Contact = Publisher;
 inline constexpr char HelpLink[] = "mailto:support@quenlit.example";
 inline constexpr char URLInfoAbout[] = "https://www.quenlit.example/";
 
-inline constexpr char Finish1[] = "";
+inline constexpr const char *Finish1 = "";
 inline constexpr char Finish2[] = "The installation of Quenlit is now complete";
 inline constexpr char Finish3[] = "Click on OK to finish this program";
 

@@ -8,9 +8,10 @@
 Status GetFileKind(const char *path, FileKind *kind)
 {
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
-    // A query that fails with no error code comes back Ok with the
-    // attributes unwritten: that too reads as Missing.
-    if (OsGetFileAttributes(path, &attributes) != Ok || attributes == INVALID_FILE_ATTRIBUTES)
+    // A failed query, whether or not it leaves an error code, leaves the
+    // attributes INVALID_FILE_ATTRIBUTES, so its status need not be asked.
+    OsGetFileAttributes(path, &attributes);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
         *kind = Missing;
     else
         *kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Directory : File;
@@ -82,7 +83,8 @@ static bool IsSeparatorCharacter(char character)
     return character == '\\' || character == '/';
 }
 
-static bool IsSeparator(char character, int endIsSeparator)
+// Out of line: GCC would expand it into both loops of MakeDirectoryChain.
+static __attribute__((noinline)) bool IsSeparator(char character, int endIsSeparator)
 {
     return IsSeparatorCharacter(character) || (endIsSeparator && character == '\0');
 }

@@ -51,12 +51,15 @@ Status AppendLogLine(const char *format, ...)
     return Ok;
 }
 
-static __attribute__((noinline)) bool IsMissing(const char *path, size_t length)
+// Whether the first `length` characters of `path` name nothing; the text is
+// whole again on return.
+static __attribute__((noinline)) bool IsMissing(char *path, size_t length)
 {
-    char prefix[RecordPathSize];
-    CopyText(prefix, path, length);
+    char kept = path[length];
+    path[length] = '\0';
     FileKind kind;
-    GetFileKind(prefix, &kind);
+    GetFileKind(path, &kind);
+    path[length] = kept;
     return kind == Missing;
 }
 
@@ -132,28 +135,26 @@ Status FormatUninstallString(const char *directory, char *buffer, size_t capacit
 
 namespace {
 
-// The record being written: RecordSizeLimit bytes at most.
+// The record being written, into a buffer of RecordSizeLimit + 1 bytes.
 struct RecordText {
     char *bytes;
     size_t length;
     bool tooLarge;
 };
 
-void AddText(RecordText *record, const char *text, size_t length)
+// Appends the formatted text; one that would take the record past
+// RecordSizeLimit bytes is left out and marks the record too large.
+PRINTF_LIKE(2, 3) void AddText(RecordText *record, const char *format, ...)
 {
-    if (record->length + length > RecordSizeLimit) {
+    size_t room = RecordSizeLimit + 1 - record->length;
+    va_list arguments;
+    va_start(arguments, format);
+    int added = FormatTextV(record->bytes + record->length, room, format, arguments);
+    va_end(arguments);
+    if (added < 0 || static_cast<size_t>(added) >= room)
         record->tooLarge = true;
-        return;
-    }
-    memcpy(record->bytes + record->length, text, length);
-    record->length += length;
-}
-
-void AddLine(RecordText *record, const char *prefix, const char *text, size_t length)
-{
-    AddText(record, prefix, strlen(prefix));
-    AddText(record, text, length);
-    AddText(record, "\r\n", 2);
+    else
+        record->length += static_cast<size_t>(added);
 }
 
 // The record of an earlier install that is already there: *ours false when
@@ -180,7 +181,7 @@ Status ReadEarlierRecord(const char *path, const char *directory, char *buffer, 
     InstallRecord record;
     if (*ours && ParseInstallRecord(directory, buffer, size, &record) == RecordValid)
         for (int i = 0; i < record.levels; ++i)
-            made[i] = made[i] || record.made[i];
+            made[i] |= record.made[i];
     return Ok;
 }
 
@@ -198,8 +199,9 @@ void AddLastRun(RecordText *record)
 {
     // The lines of the last run, which succeeded, are the newest ones back
     // to its first line, dir:; they are written oldest first.
+    const char *dirPrefix = RecordPrefixes[RecordDirLine];
     const LogLine *first = InstallLog;
-    while (first && strncmp(first->text, "dir:", 4) != 0)
+    while (first && strncmp(first->text, dirPrefix, strlen(dirPrefix)) != 0)
         first = first->next;
     if (!first)
         return;
@@ -208,7 +210,7 @@ void AddLastRun(RecordText *record)
         const LogLine *line = InstallLog;
         while (line->next != done)
             line = line->next;
-        AddText(record, line->text, strlen(line->text));
+        AddText(record, "%s", line->text);
         done = line;
     }
 }
@@ -242,14 +244,14 @@ Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
     }
 
     RecordText record = {buffer, 0, false};
-    AddLine(&record, "", RecordHeader, sizeof RecordHeader - 1);
+    AddText(&record, "%s\r\n", RecordHeader);
     size_t ends[MaxDirectoryLevels];
     int levels = DirectoryLevels(directory, ends);
     for (int i = 0; i < levels; ++i)
         if (made[i] || WasCreated(directory, ends[i]))
-            AddLine(&record, "made:", directory, ends[i]);
+            AddText(&record, "%s%.*s\r\n", RecordPrefixes[RecordMadeLine], static_cast<int>(ends[i]), directory);
     AddLastRun(&record);
-    AddLine(&record, "", RecordEnd, sizeof RecordEnd - 1);
+    AddText(&record, "%s\r\n", RecordEnd);
     if (record.tooLarge)
         return RecordOwnError("The install record %s would be larger than %u bytes.", path,
                               static_cast<unsigned>(RecordSizeLimit));

@@ -1,6 +1,9 @@
 #include "system/install_record.h"
 
 #include <cstring>
+#ifndef _WIN32
+#include <strings.h>
+#endif
 
 #include "shell/product.h"
 
@@ -43,14 +46,15 @@ static char Lower(char character)
     return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a') : character;
 }
 
+// The texts compared hold no NUL, and the program never leaves the C
+// locale, in which these functions fold ASCII letters only.
 static bool SameText(const char *left, size_t leftLength, const char *right, size_t rightLength)
 {
-    if (leftLength != rightLength)
-        return false;
-    for (size_t i = 0; i < leftLength; ++i)
-        if (Lower(left[i]) != Lower(right[i]))
-            return false;
-    return true;
+#ifdef _WIN32
+    return leftLength == rightLength && _strnicmp(left, right, leftLength) == 0;
+#else
+    return leftLength == rightLength && strncasecmp(left, right, leftLength) == 0;
+#endif
 }
 
 bool SamePathText(const char *left, const char *right)
@@ -94,8 +98,9 @@ static bool IsDeviceName(const char *name, size_t length)
     size_t base = 0;
     while (base < length && name[base] != '.')
         ++base;
-    static constexpr char devices[][8] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-    for (const char *device : devices)
+    // One after another, each ended by its NUL; an empty name ends them.
+    static constexpr char devices[] = "CON\0PRN\0AUX\0NUL\0CONIN$\0CONOUT$\0CLOCK$\0";
+    for (const char *device = devices; *device; device += strlen(device) + 1)
         if (SameText(name, base, device, strlen(device)))
             return true;
     if (base != 4 || !(SameText(name, 3, "COM", 3) || SameText(name, 3, "LPT", 3)))
@@ -128,13 +133,12 @@ bool IsCleanDirectory(const char *path)
         return false;
     const char *name = path + 3;
     for (;;) {
-        const char *end = strchr(name, '\\');
-        size_t nameLength = end ? static_cast<size_t>(end - name) : strlen(name);
+        size_t nameLength = strcspn(name, "\\");
         if (!IsCleanName(name, nameLength))
             return false;
-        if (!end)
+        if (name[nameLength] == '\0')
             return true;
-        name = end + 1;
+        name += nameLength + 1;
     }
 }
 
@@ -241,15 +245,13 @@ int FindKey(const Line &path)
 RecordProblem ParseEntry(const char *directory, const size_t *ends, const Line &line, InstallRecord *record,
                          bool *sawDirectory)
 {
-    enum Kind { Key, Dir, Made, File, Unknown };
-    static constexpr char prefixes[Unknown][6] = {"key:", "dir:", "made:", "file:"};
     Line rest;
-    int kind = Key;
-    while (kind < Unknown && !HasPrefix(line, prefixes[kind], &rest))
+    int kind = RecordKeyLine;
+    while (kind < RecordLineKinds && !HasPrefix(line, RecordPrefixes[kind], &rest))
         ++kind;
-    if (kind == Unknown)
+    if (kind == RecordLineKinds)
         return RecordUnknownLine;
-    if (kind == Key) {
+    if (kind == RecordKeyLine) {
         int key = FindKey(rest);
         if (key < 0)
             return RecordForeignKey;
@@ -259,11 +261,11 @@ RecordProblem ParseEntry(const char *directory, const size_t *ends, const Line &
     char path[RecordPathSize];
     if (!NormalizePath(rest.text, rest.length, path))
         return RecordPathOutside;
-    if (kind == Dir) {
+    if (kind == RecordDirLine) {
         if (!SamePathText(path, directory))
             return RecordOtherDirectory;
         *sawDirectory = true;
-    } else if (kind == Made) {
+    } else if (kind == RecordMadeLine) {
         int level = FindLevel(directory, ends, record->levels, path);
         if (level < 0)
             return RecordPathOutside;
@@ -281,21 +283,21 @@ RecordProblem ParseLines(const char *directory, const char *text, size_t size, I
 {
     size_t ends[MaxDirectoryLevels];
     record->levels = DirectoryLevels(directory, ends);
-    size_t position = 0;
+    // The first line is the header, exactly: whatever else stands there,
+    // even a line too long or badly ended, makes the file not ours.
+    record->problemLine = 1;
+    if (!IsRecordOfOurs(text, size))
+        return RecordNotOurs;
+    size_t position = sizeof RecordHeader - 1 + 2; // past the header's CR LF
     bool sawDirectory = false;
-    for (int number = 1;; ++number) {
+    for (int number = 2;; ++number) {
         record->problemLine = number;
         if (position == size)
-            return number == 1 ? RecordNotOurs : RecordIncomplete;
+            return RecordIncomplete;
         Line line;
         RecordProblem problem = NextLine(text, size, &position, &line);
         if (problem != RecordValid)
-            return number == 1 && !IsRecordOfOurs(text, size) ? RecordNotOurs : problem;
-        if (number == 1) {
-            if (line.length != sizeof RecordHeader - 1 || memcmp(line.text, RecordHeader, line.length) != 0)
-                return RecordNotOurs;
-            continue;
-        }
+            return problem;
         if (line.length == sizeof RecordEnd - 1 && memcmp(line.text, RecordEnd, line.length) == 0) {
             if (position != size) {
                 record->problemLine = number + 1;

@@ -26,6 +26,9 @@
 inline constexpr char RecordHeader[] = "Quenlit install record 1";
 inline constexpr char RecordEnd[] = "end";
 inline constexpr char RecordFileName[] = "install.log";
+// The kinds of entry line and their prefixes.
+enum RecordLineKind { RecordKeyLine, RecordDirLine, RecordMadeLine, RecordFileLine, RecordLineKinds };
+inline constexpr char RecordPrefixes[RecordLineKinds][6] = {"key:", "dir:", "made:", "file:"};
 
 // Bounds of a record: the whole file, and one line without its CR LF.
 constexpr size_t RecordSizeLimit = 65536;

@@ -23,12 +23,19 @@ void ReadSystemText(int32_t code, char *buffer, size_t capacity)
 
 // The reports of every wrapper: `detail` is the path or name the call was
 // about, null for none. Out of line, so that each wrapper only passes its
-// call's result on.
-static __attribute__((noinline)) Status LastErrorUnless(bool succeeded, const char *callName, const char *detail)
+// call's result on: a call succeeded when `result` is not 0, so a BOOL or a
+// handle that is null on failure goes in as it stands, without a test at
+// each wrapper.
+static __attribute__((noinline)) Status LastErrorUnless(uintptr_t result, const char *callName, const char *detail)
 {
-    if (succeeded)
+    if (result)
         return Ok;
     return RecordLastError(callName, detail ? "%s" : nullptr, detail);
+}
+
+static Status LastErrorUnless(const void *result, const char *callName, const char *detail)
+{
+    return LastErrorUnless(reinterpret_cast<uintptr_t>(result), callName, detail);
 }
 
 static __attribute__((noinline)) Status CodeErrorUnless(LONG result, const char *callName, const char *detail)
@@ -59,10 +66,12 @@ Status OsCreateFile(const char *path, DWORD access, DWORD share, SECURITY_ATTRIB
     return LastErrorUnless(*fileOut != INVALID_HANDLE_VALUE, "CreateFile", path);
 }
 
+const char FindFirstFileName[] = "FindFirstFile";
+
 Status OsFindFirstFile(const char *pattern, WIN32_FIND_DATAA *findData, HANDLE *searchOut)
 {
     *searchOut = FindFirstFileA(pattern, findData);
-    return LastErrorUnless(*searchOut != INVALID_HANDLE_VALUE, "FindFirstFile", pattern);
+    return LastErrorUnless(*searchOut != INVALID_HANDLE_VALUE, FindFirstFileName, pattern);
 }
 
 Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList)
@@ -157,7 +166,7 @@ Status OsLockResource(HGLOBAL data, const void **bytesOut)
 Status OsSizeofResource(HMODULE module, HRSRC resource, DWORD *sizeOut)
 {
     *sizeOut = SizeofResource(module, resource);
-    return LastErrorUnless(*sizeOut != 0, "SizeofResource", nullptr);
+    return LastErrorUnless(*sizeOut, "SizeofResource", nullptr);
 }
 
 Status OsCreateDialog(HINSTANCE instance, const char *templateName, HWND parent, DLGPROC dialogProc, HWND *windowOut)

@@ -16,6 +16,9 @@ Status OsCreateDirectory(const char *path, SECURITY_ATTRIBUTES *security);
 Status OsCreateFile(const char *path, DWORD access, DWORD share, SECURITY_ATTRIBUTES *security,
                     DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile, HANDLE *fileOut);
 Status OsFindFirstFile(const char *pattern, WIN32_FIND_DATAA *findData, HANDLE *searchOut);
+// The call's name in OsFindFirstFile's reports, held once for a caller that
+// reports on its search in the same words.
+extern const char FindFirstFileName[];
 // Ok with *endOfList 1 after the last entry (the record still holds the
 // "no more files" report); Ok with *endOfList 0 on success.
 Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,4 +175,64 @@ TEST(InstallRecordWriteTest, WhatTheInstallerDidNotWriteIsNeverOverwritten)
                  ("The install record " + path + " cannot be written: a folder of that name is in the way.").c_str());
     DWORD attributes = GetFileAttributesA(path.c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+}
+
+// The record's bound: a last run whose record comes to RecordSizeLimit bytes
+// is written whole; one byte more is refused, and the record already there
+// stays as it was.
+TEST(InstallRecordWriteTest, ARecordOfTheSizeLimitIsWrittenAndOneByteMoreIsRefused)
+{
+    const std::string directory = TestDirectory();
+    const std::string path = directory + "\\install.log";
+    DeleteFileA(path.c_str());
+    const size_t fixed = Header().size() + ("dir:" + directory + "\r\n").size() + End().size();
+    for (size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        ASSERT_EQ(Install(directory), Ok);
+        // Lines "key:x...x" CR LF of 7 to 500 bytes fill the rest.
+        size_t left = RecordSizeLimit - fixed + extra;
+        while (left > 0) {
+            size_t line = std::min<size_t>(left, 500);
+            if (left - line > 0 && left - line < 7)
+                line -= 7;
+            AppendLogLine("key:%s", std::string(line - 6, 'x').c_str());
+            left -= line;
+        }
+        Status status = WriteInstallRecord(directory.c_str());
+        if (extra == 0) {
+            EXPECT_EQ(status, Ok);
+        } else {
+            ASSERT_NE(status, Ok);
+            EXPECT_EQ(status->code, 0);
+            EXPECT_STREQ(status->text, ("The install record " + path + " would be larger than 65536 bytes.").c_str());
+        }
+        const std::string text = ReadText(path);
+        EXPECT_EQ(text.size(), RecordSizeLimit);
+        EXPECT_EQ(text.substr(text.size() - End().size()), End());
+    }
+}
+
+// Path texts are compared with ASCII letter case aside and nothing more:
+// code-page letters keep their case, and no other pair of bytes that differ
+// by a letter's case bit counts as equal.
+TEST(InstallRecordWriteTest, PathTextsFoldAsciiLettersOnly)
+{
+    static const struct {
+        const char *left;
+        const char *right;
+        bool same;
+    } cases[] = {
+        {"C:\\Orlenby\\quenlit", "c:\\ORLENBY\\Quenlit", true},
+        {"C:\\Orlenby", "C:\\Orlenby\\", false},
+        {"C:\\\xC9t\xE9", "C:\\\xE9t\xE9", false}, // E acute, upper and lower case in code page 1252
+        {"C:\\\xC0", "C:\\\xE0", false},           // A grave
+        {"C:\\[x]", "C:\\{x}", false},
+        {"C:\\@", "C:\\`", false},
+        {"C:\\\xC9", "C:\\\xC9", true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(std::string(row.left) + " / " + row.right);
+        EXPECT_EQ(SamePathText(row.left, row.right), row.same);
+        EXPECT_EQ(SamePathText(row.right, row.left), row.same);
+    }
 }

@@ -227,6 +227,7 @@ TEST_F(ArchiveTest, FindsNothingBeforeAnyOpen)
     EXPECT_EQ(resume, nullptr);
     EXPECT_EQ(FindEntry("", nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(FindEntry("licence.txt", nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(FindEntryByName("licence.txt"), nullptr);
     EXPECT_EQ(ViewText("licence.txt"), "<no view>");
     LocalHeader header;
     const uint8_t *data = nullptr;
@@ -246,6 +247,7 @@ TEST_F(ArchiveTest, FindsNothingAfterAFailedOpen)
     EXPECT_EQ(ThePackage.end, nullptr);
     EXPECT_EQ(ThePackage.centralDirectory, nullptr);
     EXPECT_EQ(FindEntry("licence.txt", nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(FindEntryByName("licence.txt"), nullptr);
 }
 
 // ---- Looking entries up by name
@@ -301,8 +303,10 @@ TEST_F(ArchiveTest, MatchesNamesByTheNameRule)
             EXPECT_STREQ(name, row.delivered);
             EXPECT_EQ(resume, At(CentralAt(bytes, row.entry + 1)));
         }
-        // Without the optional outputs the answer is the same.
+        // Without the optional outputs the answer is the same, and so is
+        // that of the installer's lookup by name alone.
         EXPECT_EQ(FindEntry(row.wanted, nullptr, nullptr, nullptr), found);
+        EXPECT_EQ(FindEntryByName(row.wanted), found);
     }
 }
 
@@ -608,6 +612,7 @@ TEST_F(ArchiveTest, NeverReadsPastTheEnd)
         // Positions handed out never lie outside the archive, not even as
         // pointers that are only compared.
         const uint8_t *found = FindEntry(row.lookup, nullptr, nullptr, &resume);
+        EXPECT_EQ(FindEntryByName(row.lookup), found);
         EXPECT_TRUE(found == nullptr || Inside(found));
         EXPECT_TRUE(resume == nullptr || Inside(resume));
         EXPECT_TRUE(Inside(ThePackage.centralDirectory));
