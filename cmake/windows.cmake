@@ -25,6 +25,10 @@ list(APPEND PRODUCT_COMPILE_OPTIONS -malign-data=abi)
 # push, a move and a leave in every function with a frame (about 300 bytes
 # of our code). Not for zlib, whose -O2 and -O3 code grows without it.
 list(APPEND PRODUCT_COMPILE_OPTIONS -fomit-frame-pointer)
+# No tail calls: with the arguments pushed, a call in tail position has to
+# move its arguments into the caller's own before it jumps, longer than the
+# call and return it saves (about 50 bytes of our code).
+list(APPEND PRODUCT_COMPILE_OPTIONS -fno-optimize-sibling-calls)
 # Arguments pushed before each call rather than stored into room kept below
 # every frame: a push of a register is one byte where a store is four, and
 # the frames lose that room (about 4 KiB of our code). GCC keeps the room
