@@ -14,6 +14,7 @@
 
 #include "resources/resource_ids.h"
 #include "tests/e2e/driver.h"
+#include "tests/folder_names.h"
 
 namespace {
 
@@ -594,18 +595,9 @@ TEST_F(DirectoryPageFlowTest, LongTextIsKeptAsItsFirst259Characters)
     ASSERT_TRUE(WaitUntilGone(&installer, ready, "the ready page"));
     ASSERT_TRUE(WaitForPage(&installer, PageKind::Error));
 
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((std::string(Folder) + "\\*").c_str(), &found);
-    ASSERT_NE(search, INVALID_HANDLE_VALUE) << "the install made no " << Folder;
-    do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    ASSERT_NE(GetFileAttributesA(Folder), INVALID_FILE_ATTRIBUTES) << "the install made no " << Folder;
     std::string kept = typed.substr(0, DirectoryBufferSize - 1);
-    EXPECT_EQ(names, std::vector<std::string>{kept.substr(strlen(Folder) + 1)});
+    EXPECT_EQ(NamesIn(Folder), std::set<std::string>{kept.substr(strlen(Folder) + 1)});
     EXPECT_EQ(GetFileAttributesA(kept.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }
 
