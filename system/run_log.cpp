@@ -1,0 +1,5 @@
+#include "system/run_log.h"
+
+void RunLog(const char *, ...)
+{
+}
