@@ -63,7 +63,10 @@ Status AttachCombo(HWND owner, int userValue, int controlId, ComboController **c
         height = Scaled(height, GetDeviceCaps(screen, LOGPIXELSY));
         DeleteDC(screen);
     }
+    // The drop-down's items as high as the field: the combo box would
+    // give them its font's height, lower than their icons.
     SendDlgItemMessageA(owner, controlId, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+    SendDlgItemMessageA(owner, controlId, CB_SETITEMHEIGHT, 0, height);
     return Ok;
 }
 
@@ -72,11 +75,14 @@ Status AttachList(HWND owner, int userValue, int controlId, ListController **con
 {
     TheList = {owner, userValue, controlId, callback, GetDlgItem(owner, controlId)};
     *controller = &TheList;
-    // Left as the list box set it when the display cannot be asked.
+    // Left as the list box set it when the display cannot be asked. An
+    // item holds a small icon beside its line of text, and the icon is the
+    // higher of the two at the dialog font's sizes.
     int height = 0;
     FontLineHeight(TheList.control, &height);
+    int iconSize = GetSystemMetrics(SM_CYSMICON);
     if (height > 0)
-        SendMessageA(TheList.control, LB_SETITEMHEIGHT, 0, height);
+        SendMessageA(TheList.control, LB_SETITEMHEIGHT, 0, height < iconSize ? iconSize : height);
     return Ok;
 }
 

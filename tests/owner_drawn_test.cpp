@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -464,6 +465,8 @@ TEST_F(OwnerDrawnTest, AttachSetsTheItemHeights)
     LRESULT given = SendMessageA(twin, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     EXPECT_NE(unset, given) << "the test needs a default other than 16";
     EXPECT_EQ(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), given);
+    // The drop-down's items are as high as the field was made.
+    EXPECT_EQ(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0), Scale(16));
     HDC screen = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
     ASSERT_TRUE(screen);
     SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
@@ -473,7 +476,8 @@ TEST_F(OwnerDrawnTest, AttachSetsTheItemHeights)
     int height = -1;
     FontLineHeight(list, &height);
     EXPECT_EQ(height, metrics.tmHeight + metrics.tmExternalLeading);
-    EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), height);
+    // The list's items fit the line and the small icon, whichever is higher.
+    EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), std::max(height, iconSize));
     EXPECT_EQ(listController->control, list);
 }
 
