@@ -1,6 +1,6 @@
 // Directory chooser benchmark (run by tools/bench-chooser; not a test).
 //
-// usage: chooser_bench [COUNT [ROUNDS]]       (defaults 10000, 3)
+// usage: chooser_bench [COUNT [ROUNDS]]       (defaults 10000, 9)
 //
 // Makes C:\Bench\Big with COUNT subdirectories (names in no particular
 // order), then, in one run, times:
@@ -34,7 +34,7 @@
 namespace {
 
 constexpr char Folder[] = "C:\\Bench\\Big";
-int Rounds = 3;
+int Rounds = 9;
 
 template <typename Work>
 double MedianSeconds(Work work)
