@@ -28,6 +28,7 @@ static int Scaled(int pixels, int dpi)
 // (16 pixels at 96 DPI), drawn IconGap after the previous field; the next
 // field starts IconGap after the icon.
 static constexpr int IconGap = 4;
+// A check box's square stands this far inside the item's top and bottom.
 static constexpr int CheckBoxInset = 1;
 
 // comctl32 is not on the system's list of known libraries: imported, it
