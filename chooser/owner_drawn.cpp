@@ -7,27 +7,48 @@
 
 #include "chooser/item_markup.h"
 #include "shell/page_host.h"
-#include "system/library_loading.h"
+
+static constexpr char CommonControlsLibrary[] = "comctl32.dll";
 
 static ComboController TheCombo;
 static ListController TheList;
 
-// Icons from the system's small-icon list: 16 pixels square, drawn 4 pixels
-// after the previous field; the next field starts 20 pixels after the icon.
-static constexpr int IconSize = 16;
+// The painting's sizes are pixels at 96 DPI, scaled to the DPI of the
+// device context. The program is aware of the system's DPI (see its
+// manifest), which every window and device context of it then has, so no
+// window is asked for its own (nor are the functions that would, which
+// systems before Windows 10 lack, looked up).
+static constexpr int BaseDpi = 96;
+static int Scaled(int pixels, int dpi)
+{
+    return pixels * dpi / BaseDpi;
+}
+
+// Icons from the system's small-icon list, at the system's small-icon size
+// (16 pixels at 96 DPI), drawn IconGap after the previous field; the next
+// field starts IconGap after the icon.
 static constexpr int IconGap = 4;
-static constexpr int IconAdvance = 20;
+// A check box's square stands this far inside the item's top and bottom.
+static constexpr int CheckBoxInset = 1;
 
 // comctl32 is not on the system's list of known libraries: imported, it
 // would be searched for beside the installer before the program's first
-// line runs. It is loaded from the system directory when an icon is first
-// drawn; without it the items are drawn without icons.
+// line runs. It is loaded when an icon is first drawn, by its name, which
+// the process's activation context (the manifest's dependency on the
+// common controls of version 6) maps to version 6 in the system's assembly
+// store, before any folder is searched: the version shell32 itself uses,
+// which made the image list the shell hands out. (By its full path in the
+// system directory it would be version 5.) Without comctl32 the items are
+// drawn without icons.
 static void DrawIcon(HIMAGELIST imageList, int icon, HDC dc, int x, int y)
 {
     using Function = BOOL(WINAPI *)(HIMAGELIST, int, HDC, int, int, UINT);
     static Function call;
-    if (!call)
-        call = reinterpret_cast<Function>(SystemLibraryFunction("comctl32.dll", "ImageList_Draw"));
+    if (!call) {
+        HMODULE library = LoadLibraryA(CommonControlsLibrary);
+        if (library)
+            call = reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(library, "ImageList_Draw")));
+    }
     if (call)
         call(imageList, icon, dc, x, y, ILD_TRANSPARENT);
 }
@@ -37,7 +58,16 @@ Status AttachCombo(HWND owner, int userValue, int controlId, ComboController **c
 {
     TheCombo = {owner, controlId, callback, userValue};
     *controller = &TheCombo;
-    SendDlgItemMessageA(owner, controlId, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ComboFieldHeight);
+    int height = ComboFieldHeight;
+    HDC screen = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+    if (screen) {
+        height = Scaled(height, GetDeviceCaps(screen, LOGPIXELSY));
+        DeleteDC(screen);
+    }
+    // The drop-down's items as high as the field: the combo box would
+    // give them its font's height, lower than their icons.
+    SendDlgItemMessageA(owner, controlId, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+    SendDlgItemMessageA(owner, controlId, CB_SETITEMHEIGHT, 0, height);
     return Ok;
 }
 
@@ -46,11 +76,14 @@ Status AttachList(HWND owner, int userValue, int controlId, ListController **con
 {
     TheList = {owner, userValue, controlId, callback, GetDlgItem(owner, controlId)};
     *controller = &TheList;
-    // Left as the list box set it when the display cannot be asked.
+    // Left as the list box set it when the display cannot be asked. An
+    // item holds a small icon beside its line of text, and the icon is the
+    // higher of the two at the dialog font's sizes.
     int height = 0;
     FontLineHeight(TheList.control, &height);
+    int iconSize = GetSystemMetrics(SM_CYSMICON);
     if (height > 0)
-        SendDlgItemMessageA(owner, controlId, LB_SETITEMHEIGHT, 0, height);
+        SendMessageA(TheList.control, LB_SETITEMHEIGHT, 0, height < iconSize ? iconSize : height);
     return Ok;
 }
 
@@ -66,20 +99,20 @@ Status ComboSelect(ComboController *controller, int index)
     return Ok;
 }
 
-// SendDlgItemMessage finds the list box among the dialog's children afresh
-// on every call; under Wine that asks the window server each time, and it is
-// most of the time taken to fill a list of ten thousand items
-// (tools/bench-chooser shows it). The list's own `control` would avoid it,
-// but every message to a control goes through its owner and id.
+// The list's messages go to its own window, looked up once when it was
+// attached: SendDlgItemMessage finds the list box among the dialog's
+// children afresh on every call, which under Wine asks the window server
+// each time, and was most of the time taken to fill a list of ten thousand
+// items (tools/bench-chooser shows both).
 Status ListAddItem(ListController *controller, const char *text)
 {
-    SendDlgItemMessageA(controller->owner, controller->controlId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageA(controller->control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     return Ok;
 }
 
 Status ListClear(ListController *controller)
 {
-    SendDlgItemMessageA(controller->owner, controller->controlId, LB_RESETCONTENT, 0, 0);
+    SendMessageA(controller->control, LB_RESETCONTENT, 0, 0);
     return Ok;
 }
 
@@ -95,14 +128,13 @@ static void ReadControlItem(HWND control, UINT lengthMessage, UINT textMessage, 
 
 Status ListGetItemText(ListController *controller, int index, char *buffer, int capacity)
 {
-    ReadControlItem(GetDlgItem(controller->owner, controller->controlId), LB_GETTEXTLEN, LB_GETTEXT, index, buffer,
-                    capacity);
+    ReadControlItem(controller->control, LB_GETTEXTLEN, LB_GETTEXT, index, buffer, capacity);
     return Ok;
 }
 
 Status ListSelect(ListController *controller, int index)
 {
-    SendDlgItemMessageA(controller->owner, controller->controlId, LB_SETCURSEL, index, 0);
+    SendMessageA(controller->control, LB_SETCURSEL, index, 0);
     return Ok;
 }
 
@@ -153,6 +185,10 @@ static void PaintItem(const DRAWITEMSTRUCT *item, const char *text, char *value,
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     FillRect(dc, &bounds, reinterpret_cast<HBRUSH>((selected ? COLOR_HIGHLIGHT : COLOR_WINDOW) + 1));
 
+    int iconSize = GetSystemMetrics(SM_CYSMICON);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    int gap = Scaled(IconGap, dpi);
+    int inset = Scaled(CheckBoxInset, dpi);
     int x = bounds.left;
     for (const char *at = text; *at != '\0';) {
         char type;
@@ -162,15 +198,15 @@ static void PaintItem(const DRAWITEMSTRUCT *item, const char *text, char *value,
         switch (type) {
         case 't':
             if (ReadNumber(&numbers, &first))
-                x += first;
+                x += Scaled(first, dpi);
             break;
         case 'l':
-            x += IconGap;
+            x += gap;
             // A field without both numbers draws no icon but keeps its room.
             if (ReadNumber(&numbers, &first) && ReadNumber(&numbers, &second))
                 DrawIcon(reinterpret_cast<HIMAGELIST>(static_cast<INT_PTR>(first)), second, dc, x,
-                         (bounds.top + bounds.bottom - IconSize) / 2);
-            x += IconAdvance;
+                         (bounds.top + bounds.bottom - iconSize) / 2);
+            x += iconSize + gap;
             break;
         case 's': {
             TEXTMETRICA metrics;
@@ -181,7 +217,7 @@ static void PaintItem(const DRAWITEMSTRUCT *item, const char *text, char *value,
         case 'c':
             if (isList) {
                 LRESULT data = SendMessageA(item->hwndItem, LB_GETITEMDATA, item->itemID, 0);
-                RECT box = {x, bounds.top + 1, x + (bounds.bottom - bounds.top - 2), bounds.bottom - 1};
+                RECT box = {x, bounds.top + inset, x + (bounds.bottom - bounds.top - 2 * inset), bounds.bottom - inset};
                 DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | ((data & 1) ? DFCS_CHECKED : 0));
                 x = box.right;
             }
@@ -261,6 +297,6 @@ Status ListCommand(const WindowMessage *message, ListController *controller, int
     default:
         return Ok;
     }
-    int index = SendDlgItemMessageA(controller->owner, controller->controlId, query, 0, 0);
+    int index = SendMessageA(controller->control, query, 0, 0);
     return controller->callback(event, controller->owner, controller->userValue, index);
 }

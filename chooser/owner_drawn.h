@@ -41,7 +41,8 @@ struct ListController {
 // Item texts as the controls hold them, terminator included.
 constexpr int ComboItemSize = 128;
 constexpr int ListItemSize = 260;
-// The combo box's selection field is this many pixels high.
+// The combo box's selection field is this many pixels high at 96 DPI,
+// scaled to the system's DPI.
 constexpr int ComboFieldHeight = 16;
 
 // ---- Attaching (each overwrites its one controller record). Always Ok.

@@ -3,6 +3,14 @@
 add_wine_test(owner_drawn_test
     SOURCES owner_drawn_test.cpp
     LIBRARIES installer_ui comctl32 gdi32)
+# Its painting again at display scales of 150% and 200%, each in a prefix of
+# that DPI (tools/wine-run's WINE_DPI); the names end in @144dpi, @192dpi.
+foreach(dpi 144 192)
+    gtest_discover_tests(owner_drawn_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        TEST_SUFFIX "@${dpi}dpi"
+        TEST_FILTER "OwnerDrawn/OwnerDrawnPaintTest.*:OwnerDrawnTest.ListCheckBox*:OwnerDrawnTest.FocusRectangle*:OwnerDrawnTest.ComboSelectionField*:OwnerDrawnTest.AttachSetsTheItemHeights"
+        PROPERTIES TIMEOUT 120 ENVIRONMENT WINE_DPI=${dpi})
+endforeach()
 
 # The chooser itself in the test's process: what each fill leaves the list
 # box in. It carries the installer's resources for the chooser's template.

@@ -1,12 +1,12 @@
 // Directory chooser benchmark (run by tools/bench-chooser; not a test).
 //
-// usage: chooser_bench [COUNT [ROUNDS]]       (defaults 10000, 3)
+// usage: chooser_bench [COUNT [ROUNDS]]       (defaults 10000, 9)
 //
 // Makes C:\Bench\Big with COUNT subdirectories (names in no particular
 // order), then, in one run, times:
 // - the chooser: OpenDirectoryChooser on C:\Bench\Big until its list is
-//   filled and painted; a move into one subdirectory; the move back out,
-//   which fills the list again;
+//   filled and painted, and its steps one by one; a move into one
+//   subdirectory; the move back out, which fills the list again;
 // - the baseline: the same FindFirstFile/FindNextFile loop, a sort of the
 //   names, and plain strings added to a plain list box, painted;
 // - the chooser's fill taken apart: listing, sort, icon look-ups, adding the
@@ -34,7 +34,7 @@
 namespace {
 
 constexpr char Folder[] = "C:\\Bench\\Big";
-int Rounds = 3;
+int Rounds = 9;
 
 template <typename Work>
 double MedianSeconds(Work work)
@@ -203,6 +203,43 @@ int main(int argc, char **argv)
         open = times[times.size() / 2];
     }
 
+    // The open taken apart, step by step as OpenDirectoryChooser takes them.
+    double creating = 0, drives = 0, listFill = 0, showing = 0;
+    {
+        std::vector<double> create, drive, fill, show;
+        for (int round = 0; round < Rounds; ++round) {
+            ComboController *combo = nullptr;
+            ListController *controller = nullptr;
+            double start = Seconds();
+            ChooserWindow = CreateDialogParamA(AppInstance, "Getdir", owner, nullptr, 0);
+            AttachCombo(ChooserWindow, 0, IDC_CHOOSER_DRIVES, &combo, OnDriveChosen);
+            AttachList(ChooserWindow, 0, IDC_CHOOSER_LIST, &controller, OnDirectoryItem);
+            create.push_back(Seconds() - start);
+            start = Seconds();
+            FillDriveCombo(Folder);
+            drive.push_back(Seconds() - start);
+            HWND shown = GetDlgItem(ChooserWindow, IDC_CHOOSER_LIST);
+            start = Seconds();
+            SendMessageA(shown, WM_SETREDRAW, FALSE, 0);
+            FillDirectoryList(Folder);
+            SendMessageA(shown, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(shown, nullptr, TRUE);
+            fill.push_back(Seconds() - start);
+            start = Seconds();
+            ShowWindow(ChooserWindow, SW_SHOW);
+            UpdateWindow(ChooserWindow);
+            show.push_back(Seconds() - start);
+            CloseChooser(IDCANCEL, 1, &claimed);
+            Pump();
+        }
+        for (auto *v : {&create, &drive, &fill, &show})
+            std::sort(v->begin(), v->end());
+        creating = create[Rounds / 2];
+        drives = drive[Rounds / 2];
+        listFill = fill[Rounds / 2];
+        showing = show[Rounds / 2];
+    }
+
     OpenDirectoryChooser(owner, Folder, nullptr);
     HWND list = GetDlgItem(ChooserWindow, IDC_CHOOSER_LIST);
     char first[64];
@@ -318,6 +355,10 @@ int main(int argc, char **argv)
 
     printf("list items: chooser %d, baseline %d\n", items, plainItems);
     printf("chooser open, list filled and painted: %8.1f ms\n", open * 1000);
+    printf("  of which making the dialog, attaching: %7.1f ms\n", creating * 1000);
+    printf("    the drives:                         %8.1f ms\n", drives * 1000);
+    printf("    the list (redrawing off):           %8.1f ms\n", listFill * 1000);
+    printf("    showing and painting:               %8.1f ms\n", showing * 1000);
     printf("  move into one subdirectory:           %8.1f ms\n", into * 1000);
     printf("  move back out (list filled again):    %8.1f ms\n", outOf * 1000);
     printf("    of which emptying the full list:    %8.1f ms\n", clearing * 1000);

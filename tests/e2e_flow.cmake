@@ -36,6 +36,10 @@ add_dependencies(e2e_install_flow installer installer_faults)
 add_wine_test(install_flow_test
     SOURCES e2e/install_flow_test.cpp
     LIBRARIES e2e_install_flow)
+# The flows again at a display scale of 150% (tools/wine-run's WINE_DPI).
+gtest_discover_tests(install_flow_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    TEST_SUFFIX "@144dpi" TEST_FILTER "FlowTest.*"
+    PROPERTIES TIMEOUT 120 ENVIRONMENT WINE_DPI=144)
 add_wine_test(action_fault_test
     SOURCES e2e/action_fault_test.cpp
     LIBRARIES e2e_install_flow)

@@ -16,4 +16,7 @@ add_dependencies(licence_directory_test installer installer_faults)
 add_wine_test(chooser_test
     SOURCES e2e/chooser_test.cpp
     LIBRARIES e2e_driver installer_chooser)
+# Again at a display scale of 150% (tools/wine-run's WINE_DPI).
+gtest_discover_tests(chooser_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    TEST_SUFFIX "@144dpi" PROPERTIES TIMEOUT 120 ENVIRONMENT WINE_DPI=144)
 add_dependencies(chooser_test installer)

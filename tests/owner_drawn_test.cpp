@@ -1,11 +1,17 @@
 // The owner-drawn list and combo controllers on real controls: items painted
 // into a memory bitmap and looked at pixel by pixel, the claim rule, and the
 // notifications turned into callbacks.
+//
+// The painting runs at the display scale of the test's prefix: WINE_DPI
+// (see tools/wine-run; 96 when unset) is the DPI the system must report,
+// and every position expected below is given at 96 DPI and scaled to it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,15 +22,28 @@ namespace {
 constexpr int ListId = 1002;
 constexpr int ComboId = 1003;
 constexpr int OtherId = 1000;
-constexpr int Width = 240;
-constexpr int Height = 40;
+// The DPI the prefix was given, and pixels at 96 DPI scaled to it.
+int Dpi()
+{
+    const char *given = getenv("WINE_DPI");
+    return given && *given ? atoi(given) : 96;
+}
+
+int Scale(int pixels)
+{
+    return pixels * Dpi() / 96;
+}
+
+// The bitmap painted in.
+const int Width = Scale(240);
+const int Height = Scale(40);
 // Drawn before each paint; a pixel still of this colour was not painted.
 constexpr COLORREF Untouched = RGB(1, 2, 3);
 // The test icon's one colour, unlike any system colour.
 constexpr COLORREF IconColour = RGB(0x12, 0xC8, 0x34);
 // The item's rectangle in the bitmap: not at the origin, so that positions
 // are seen to be taken from it.
-constexpr RECT ItemRect = {10, 6, 230, 30};
+const RECT ItemRect = {Scale(10), Scale(6), Scale(230), Scale(30)};
 
 struct Call {
     int event;
@@ -54,6 +73,15 @@ protected:
     {
         Calls.clear();
         CallbackResult = Ok;
+        // The prefix's scale took effect: the system reports it, with its
+        // small icons at their size for it.
+        HDC screen = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+        ASSERT_TRUE(screen);
+        int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        DeleteDC(screen);
+        ASSERT_EQ(dpi, Dpi());
+        iconSize = GetSystemMetrics(SM_CXSMICON);
+        ASSERT_EQ(iconSize, Scale(16));
         dialog = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(dialog);
         list = CreateWindowExA(0, "LISTBOX", "",
@@ -92,16 +120,17 @@ protected:
         DestroyWindow(dialog);
     }
 
-    // An image list with one 16 x 16 icon of IconColour.
-    static HIMAGELIST MakeIconList()
+    // An image list with one icon of IconColour, of the system's small-icon
+    // size, as the shell's list holds them.
+    HIMAGELIST MakeIconList() const
     {
-        HIMAGELIST made = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+        HIMAGELIST made = ImageList_Create(iconSize, iconSize, ILC_COLOR24, 1, 1);
         HDC screen = GetDC(nullptr);
-        HBITMAP picture = CreateCompatibleBitmap(screen, 16, 16);
+        HBITMAP picture = CreateCompatibleBitmap(screen, iconSize, iconSize);
         HDC paint = CreateCompatibleDC(screen);
         HGDIOBJ old = SelectObject(paint, picture);
         HBRUSH brush = CreateSolidBrush(IconColour);
-        RECT all = {0, 0, 16, 16};
+        RECT all = {0, 0, iconSize, iconSize};
         FillRect(paint, &all, brush);
         SelectObject(paint, old);
         ImageList_Add(made, picture, nullptr);
@@ -229,6 +258,7 @@ protected:
     HBITMAP bitmap = nullptr;
     const DWORD *pixels = nullptr;
     HIMAGELIST icons = nullptr;
+    int iconSize = 16;
 };
 
 // ---- Painting
@@ -241,8 +271,8 @@ struct PaintCase {
     bool icon;
     const char *before; // fields before the icon
     const char *after;  // fields after it
-    int iconLeft;       // from the item's left edge; -1: no icon
-    int captionLeft;    // from the item's left edge
+    int iconLeft;       // from the item's left edge at 96 DPI; -1: no icon
+    int captionLeft;    // from the item's left edge at 96 DPI
 };
 
 void PrintTo(const PaintCase &c, std::ostream *stream)
@@ -281,19 +311,19 @@ TEST_P(OwnerDrawnPaintTest, IconAndCaptionLandWhereTheFieldsSay)
     if (c.iconLeft < 0) {
         EXPECT_TRUE(icon.Empty());
     } else {
-        int top = (ItemRect.top + ItemRect.bottom - 16) / 2;
-        EXPECT_EQ(icon.left, ItemRect.left + c.iconLeft);
-        EXPECT_EQ(icon.right, ItemRect.left + c.iconLeft + 15);
+        int top = (ItemRect.top + ItemRect.bottom - iconSize) / 2;
+        EXPECT_EQ(icon.left, ItemRect.left + Scale(c.iconLeft));
+        EXPECT_EQ(icon.right, ItemRect.left + Scale(c.iconLeft) + iconSize - 1);
         EXPECT_EQ(icon.top, top);
-        EXPECT_EQ(icon.bottom, top + 15);
+        EXPECT_EQ(icon.bottom, top + iconSize - 1);
     }
 
     // The caption in the text colour, starting at its x (a glyph may keep
     // a pixel or two of space on its left), centred by the font's height.
     Bounds caption = Find(ink);
     ASSERT_FALSE(caption.Empty());
-    EXPECT_GE(caption.left, ItemRect.left + c.captionLeft);
-    EXPECT_LE(caption.left, ItemRect.left + c.captionLeft + 2);
+    EXPECT_GE(caption.left, ItemRect.left + Scale(c.captionLeft));
+    EXPECT_LE(caption.left, ItemRect.left + Scale(c.captionLeft) + Scale(2));
     int textTop = (ItemRect.top + ItemRect.bottom - TextHeight()) / 2;
     EXPECT_GE(caption.top, textTop);
     EXPECT_LE(caption.bottom, textTop + TextHeight() - 1);
@@ -319,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(OwnerDrawn, OwnerDrawnPaintTest, testing::ValuesIn(Pain
 
 TEST_F(OwnerDrawnTest, ListCheckBoxTakesASquareOfTheItemHeight)
 {
-    const int square = ItemRect.bottom - ItemRect.top - 2;
+    const int inset = Scale(1);
+    const int square = ItemRect.bottom - ItemRect.top - 2 * inset;
     int checkedPixels[2] = {};
     for (int checked = 0; checked < 2; ++checked) {
         SCOPED_TRACE(checked ? "checked" : "unchecked");
@@ -332,12 +363,12 @@ TEST_F(OwnerDrawnTest, ListCheckBoxTakesASquareOfTheItemHeight)
         Bounds box = FindOther(fill);
         ASSERT_FALSE(box.Empty());
         EXPECT_GE(box.left, ItemRect.left);
-        EXPECT_GE(box.top, ItemRect.top + 1);
-        EXPECT_LE(box.bottom, ItemRect.bottom - 2);
+        EXPECT_GE(box.top, ItemRect.top + inset);
+        EXPECT_LE(box.bottom, ItemRect.bottom - inset - 1);
         Bounds caption = Find(GetSysColor(COLOR_MENUTEXT));
         EXPECT_GE(caption.right, ItemRect.left + square);
         int inSquare = 0;
-        for (int y = ItemRect.top + 1; y < ItemRect.bottom - 1; ++y)
+        for (int y = ItemRect.top + inset; y < ItemRect.bottom - inset; ++y)
             for (int x = ItemRect.left; x < ItemRect.left + square; ++x)
                 inSquare += Pixel(x, y) != fill;
         EXPECT_GT(inSquare, 0);
@@ -423,17 +454,19 @@ TEST_F(OwnerDrawnTest, ItemTooLongForTheBufferIsFilledButNotRead)
 TEST_F(OwnerDrawnTest, AttachSetsTheItemHeights)
 {
     // The selection field's height as the combo box reports it after being
-    // given 16 (Wine counts the border in), asked of a twin given it
-    // directly.
+    // given 16 pixels at 96 DPI (Wine counts the border in), asked of a twin
+    // given it directly.
     HWND twin = CreateWindowExA(0, "COMBOBOX", "",
                                 WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_HASSTRINGS | CBS_OWNERDRAWFIXED, 0, 120,
                                 200, 100, dialog, reinterpret_cast<HMENU>(OtherId), nullptr, nullptr);
     ASSERT_TRUE(twin);
     LRESULT unset = SendMessageA(twin, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    SendMessageA(twin, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 16);
+    SendMessageA(twin, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(16));
     LRESULT given = SendMessageA(twin, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     EXPECT_NE(unset, given) << "the test needs a default other than 16";
     EXPECT_EQ(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), given);
+    // The drop-down's items are as high as the field was made.
+    EXPECT_EQ(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0), Scale(16));
     HDC screen = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
     ASSERT_TRUE(screen);
     SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
@@ -443,7 +476,8 @@ TEST_F(OwnerDrawnTest, AttachSetsTheItemHeights)
     int height = -1;
     FontLineHeight(list, &height);
     EXPECT_EQ(height, metrics.tmHeight + metrics.tmExternalLeading);
-    EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), height);
+    // The list's items fit the line and the small icon, whichever is higher.
+    EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), std::max(height, iconSize));
     EXPECT_EQ(listController->control, list);
 }
 

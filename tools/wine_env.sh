@@ -2,6 +2,8 @@
 # Sets the Wine environment and offers:
 #   ensure_wine_template DIR   make the template prefix once (DIR/template)
 #   ensure_display             start a virtual display when there is none
+#   set_prefix_dpi PREFIX DPI  the display scale of a prefix whose server is
+#                              not running (96 is 100%, 144 150%, 192 200%)
 # shellcheck shell=bash
 
 export WINEDEBUG=-all
@@ -38,6 +40,22 @@ make_wine_template() {
         wineserver -w
     ) || return 1
     touch "$template/.complete"
+}
+
+set_prefix_dpi() {
+    local registry="$1/user.reg"
+    case "$2" in
+    '' | *[!0-9]*) echo "set_prefix_dpi: not a DPI: $2" >&2; return 1 ;;
+    esac
+    # Wine takes the DPI from HKCU\Control Panel\Desktop's LogPixels when a
+    # program starts. A prefix copied from the template has the key without
+    # the value: it goes after the key's line and its time line.
+    grep -q '^\[Control Panel\\\\Desktop\]' "$registry" || {
+        echo "set_prefix_dpi: $registry has no [Control Panel\\Desktop]" >&2
+        return 1
+    }
+    sed -i "/^\[Control Panel\\\\\\\\Desktop\]/{n;a $(printf '"LogPixels"=dword:%08x' "$2")
+}" "$registry"
 }
 
 ensure_display() {

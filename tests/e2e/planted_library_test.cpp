@@ -1,6 +1,8 @@
 // Libraries planted where an installer is usually started from (beside it,
 // in a downloads folder, and in its current directory) are never loaded:
-// every library the installer has loaded comes from the system directory.
+// every library the installer has loaded comes from the system directory,
+// or from the system's side-by-side store for the common controls of
+// version 6 that its manifest asks for.
 //
 // A first run, walked to the ready page, gives the names of the libraries
 // loaded so far, the system's own delayed loads included (listed with the
@@ -79,11 +81,32 @@ std::set<std::string> Markers()
     return NamesIn(MarkerFolder);
 }
 
-void ExpectAllFromTheSystemDirectory(const std::set<std::string> &modules)
+std::string SideBySideStore()
+{
+    char path[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(path, sizeof path);
+    EXPECT_GT(length, 0u);
+    return Lower(std::string(path, length)) + "\\winsxs\\";
+}
+
+bool StartsWith(const std::string &text, const std::string &start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// The common controls come from the side-by-side store (the activation
+// context maps comctl32.dll to version 6 there), every other library from
+// the system directory.
+void ExpectAllFromTheSystem(const std::set<std::string> &modules)
 {
     std::string system = SystemDirectory() + "\\";
-    for (const std::string &path : modules)
-        EXPECT_EQ(path.compare(0, system.size(), system), 0) << path << " is not from " << system;
+    std::string store = SideBySideStore();
+    for (const std::string &path : modules) {
+        if (BaseName(path) == "comctl32.dll")
+            EXPECT_TRUE(StartsWith(path, store)) << path << " is not from " << store;
+        else
+            EXPECT_TRUE(StartsWith(path, system)) << path << " is not from " << system;
+    }
 }
 
 } // namespace
@@ -105,7 +128,7 @@ TEST_F(PlantedLibraryTest, PlantedCopiesAreNotLoadedAndTheInstallCompletes)
     ASSERT_NE(ready, nullptr);
     std::set<std::string> firstRun = LoadedModules(installer);
     ASSERT_FALSE(firstRun.empty());
-    ExpectAllFromTheSystemDirectory(firstRun);
+    ExpectAllFromTheSystem(firstRun);
     ASSERT_TRUE(Click(&installer, ready, IDCANCEL));
     ASSERT_TRUE(AnswerStopQuestion(&installer, FindMainWindow(installer), IDYES));
     ExpectExitCodeZero();
