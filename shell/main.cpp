@@ -1,16 +1,17 @@
-// The program entry: start-up, the install script, and shutdown.
+// The program entry: the command line, start-up, the install script, and
+// shutdown.
 #include <windows.h>
 
 #include "package/package_check.h"
+#include "shell/command_line.h"
+#include "shell/exit_codes.h"
 #include "shell/install_script.h"
 #include "shell/page_host.h"
 #include "shell/product.h"
 #include "shell/window.h"
 #include "system/library_loading.h"
-
-// The exit code of an installer whose package fails its check at start-up;
-// every other way out ends with 0. Documented in the README.
-static constexpr int DamagedPackageExitCode = 2;
+#include "system/run_log.h"
+#include "system/running_lock.h"
 
 // Every entry that the install script shows or installs.
 static const char *const PackageEntries[] = {Product::LicenceEntry, Product::DictionaryEntry,
@@ -29,23 +30,53 @@ static void ReportDamagedPackage()
     MessageBoxA(nullptr, text, InstallClassName, MB_OK | MB_ICONERROR);
 }
 
+static constexpr char Usage[] = "Invalid command line. The options, each at most once:\r\n"
+                                "/S\tsilent (accepts the licence)\r\n/LOG=FILE\tappend a log to FILE\r\n"
+                                "/D=DIR\tinstall into DIR (last)";
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
     // First, before anything can make the system load a library.
     RestrictLibraryLoading();
     AppInstance = instance;
-    if (OpenCheckedPackage(PackageEntries, sizeof PackageEntries / sizeof PackageEntries[0]) != Ok) {
-        ReportDamagedPackage();
-        return DamagedPackageExitCode;
+    // Static: the options hold three paths, too much for a frame.
+    static CommandOptions options;
+    const char *line = GetCommandLineA();
+    bool valid = ParseCommandLine(SkipProgramName(line), OptionSilent | OptionLog | OptionDirectory, &options);
+    bool silent = options.given & OptionSilent;
+    if (options.given & OptionLog)
+        OpenRunLog(options.log);
+    RunLog("installer %s: %s", Product::DisplayVersion, line);
+    if (!valid) {
+        if (!silent)
+            MessageBoxA(nullptr, Usage, InstallClassName, MB_OK | MB_ICONERROR);
+        EndRun(ExitBadCommandLine);
     }
+    RunLog("options: /S %d /D=%s", silent, options.directory);
+    if (!TakeRunningLock(Product::RunningLockName)) {
+        if (!silent)
+            MessageBoxA(nullptr, Product::AlreadyRunningText, InstallClassName, MB_OK | MB_ICONWARNING);
+        EndRun(ExitAlreadyRunning);
+    }
+    Status status = OpenCheckedPackage(PackageEntries, sizeof PackageEntries / sizeof PackageEntries[0]);
+    RunLog("package check: %s", ResultText(status));
+    if (status != Ok) {
+        if (!silent)
+            ReportDamagedPackage();
+        EndRun(ExitDamagedPackage);
+    }
+    InitShell();
+    const char *directory = (options.given & OptionDirectory) ? options.directory : nullptr;
+    if (silent)
+        EndRun(RunSilentInstall(directory));
+    unsigned exitCode = ExitFailed;
     if (RegisterInstallClass() == 0 && CreateMainWindow() == Ok) {
-        InitShell();
         ShowWindow(MainWindow, showCommand);
-        RunInstallScript();
+        exitCode = RunInstallScript(directory);
     }
     // The final loop dispatches what is still queued, then ends the process
-    // with exit code 0 on the quit message.
-    PostQuitMessage(0);
+    // with the exit code on the quit message.
+    PostQuitMessage(static_cast<int>(exitCode));
     RunFlag = 1;
     RunPageLoop();
     return 0;
