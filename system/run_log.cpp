@@ -29,6 +29,10 @@ void RunLog(const char *format, ...)
     va_start(arguments, format);
     length += wvsprintfA(line + length, format, arguments);
     va_end(arguments);
+    // One event, one line: a system message's own line breaks become spaces.
+    for (char *at = line; at < line + length; ++at)
+        if (*at == '\r' || *at == '\n')
+            *at = ' ';
     line[length++] = '\r';
     line[length++] = '\n';
     DWORD written;

@@ -288,14 +288,16 @@ TEST(InstallLogUninstallTest, ExactTextForTheDefaultDirectory)
 
 TEST(InstallLogUninstallTest, LengthIsTwiceTheDirectoryPlus31UpTo519)
 {
+    // The install script formats the command into 520 bytes.
+    constexpr size_t CommandSize = 520;
     static const size_t lengths[] = {0, 1, 3, 32, 100, 243, 244, 245, 246, 259};
     for (size_t n : lengths) {
         SCOPED_TRACE(n);
         std::string directory(n, 'd');
-        char buffer[RegistryValueSize];
+        char buffer[CommandSize];
         memset(buffer, 'x', sizeof buffer);
         Status status = FormatUninstallString(directory.c_str(), buffer, sizeof buffer);
-        if (2 * n + 31 <= RegistryValueSize - 1) {
+        if (2 * n + 31 <= CommandSize - 1) {
             EXPECT_EQ(Ok, status);
             EXPECT_EQ(2 * n + 31, strlen(buffer));
             EXPECT_EQ("\"" + directory + "\\Uninstall.exe\" \"" + directory + "\\install.log\"", buffer);

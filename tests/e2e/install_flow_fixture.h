@@ -41,7 +41,10 @@ protected:
             CloseHandle(file);
     }
 
-    bool Start(const std::string &path = FlowInstallerPath()) { return StartInstaller(&installer, path.c_str()); }
+    bool Start(const std::string &path = FlowInstallerPath(), const std::string &arguments = "")
+    {
+        return StartInstaller(&installer, path.c_str(), arguments);
+    }
 
     // Makes the file (when missing) and keeps it open without sharing, so
     // that no one else can open it until Release.
