@@ -84,8 +84,11 @@ static const char *ReadOption(const char *position, CommandOptions *options, uns
         const char *after = AfterName(position + 1, name);
         if (!after)
             continue;
-        if (*option == OptionLog)
-            return EndsWord(*after) ? nullptr : ReadWord(after, options->log);
+        if (*option == OptionLog) {
+            // An empty name, quoted or not, names no file.
+            after = ReadWord(after, options->log);
+            return options->log[0] != '\0' ? after : nullptr;
+        }
         if (*option != OptionDirectory)
             return EndsWord(*after) ? after : nullptr;
         // The rest of the line, blanks at its end aside.
@@ -127,7 +130,8 @@ bool ParseCommandLine(const char *arguments, unsigned accepted, CommandOptions *
         position = next;
     }
     if (!valid) {
-        options->given &= OptionSilent | OptionLog;
+        // A later, refused /LOG= may have emptied the name.
+        options->given &= options->log[0] != '\0' ? OptionSilent | OptionLog : OptionSilent;
         options->directory[0] = '\0';
         options->record[0] = '\0';
     }

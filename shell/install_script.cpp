@@ -9,12 +9,14 @@
 #include "pages/error_page.h"
 #include "pages/licence_page.h"
 #include "pages/message_pages.h"
-#include "package/archive.h"
 #include "shell/exit_codes.h"
 #include "shell/product.h"
 #include "system/install_log.h"
 #include "system/registry.h"
 #include "system/run_log.h"
+
+// PACKAGE_INSTALLED_KIB, written by the build from the payload archive.
+#include "installed_size.h"
 
 static constexpr int DirectorySize = 260;
 static constexpr int ValueTextSize = 520;
@@ -53,7 +55,6 @@ static Step StepAfter(Status result, Step retry, Step back, Step forward)
     if (result == Ok)
         return forward;
     Status choice = ShowErrorPage(result);
-    RunLog("error page: %s", choice == Retry ? "Retry" : choice == Back ? "Back" : "not shown");
     if (choice == Retry)
         return retry;
     if (choice == Back)
@@ -180,21 +181,6 @@ unsigned RunSilentInstall(const char *givenDirectory)
     return ExitFailed;
 }
 
-// The installed entries' uncompressed sizes in KiB, rounded up.
-static uint32_t InstalledKiB()
-{
-    static const char *const installed[] = {Product::DictionaryEntry, Product::UninstallerEntry};
-    uint32_t bytes = 0;
-    for (const char *name : installed) {
-        LocalHeader header;
-        const uint8_t *data;
-        const uint8_t *entry = FindEntryByName(name);
-        if (entry && ReadLocalHeader(entry, &header, &data))
-            bytes += header.uncompressedSize;
-    }
-    return (bytes + 1023) / 1024;
-}
-
 // The uninstall key, then its values in the order of
 // Product::UninstallValueNames. The uninstall command, "D\Uninstall.exe"
 // "D\install.log", has 2n + 31 characters for a directory of n, and the
@@ -230,7 +216,7 @@ static Status InstallUninstallEntry(const char *directory)
         if (i == 10) // InstallDate
             status = InstallRegistryValue(path, "%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
         else if (i > 10) // EstimatedSize, NoModify, NoRepair
-            status = InstallRegistryNumber(path, i == 11 ? InstalledKiB() : 1);
+            status = InstallRegistryNumber(path, i == 11 ? PACKAGE_INSTALLED_KIB : 1);
         else
             status = InstallRegistryValue(path, format, value);
     }

@@ -30,9 +30,7 @@ static void ReportDamagedPackage()
     MessageBoxA(nullptr, text, InstallClassName, MB_OK | MB_ICONERROR);
 }
 
-static constexpr char Usage[] = "Invalid command line. The options, each at most once:\r\n"
-                                "/S\tsilent (accepts the licence)\r\n/LOG=FILE\tappend a log to FILE\r\n"
-                                "/D=DIR\tinstall into DIR (last)";
+static constexpr char Usage[] = "Invalid command line. Options, each once: /S, /LOG=FILE, /D=DIR (last).";
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
@@ -46,13 +44,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     bool silent = options.given & OptionSilent;
     if (options.given & OptionLog)
         OpenRunLog(options.log);
-    RunLog("installer %s: %s", Product::DisplayVersion, line);
+    RunLog("installer %s: %s (/S %d /D=%s)", Product::DisplayVersion, line, silent, options.directory);
     if (!valid) {
         if (!silent)
             MessageBoxA(nullptr, Usage, InstallClassName, MB_OK | MB_ICONERROR);
         EndRun(ExitBadCommandLine);
     }
-    RunLog("options: /S %d /D=%s", silent, options.directory);
     if (!TakeRunningLock(Product::RunningLockName)) {
         if (!silent)
             MessageBoxA(nullptr, Product::AlreadyRunningText, InstallClassName, MB_OK | MB_ICONWARNING);

@@ -247,8 +247,9 @@ TEST_F(UnattendedTest, SilentFirstInstallShowsNoWindowAndInstallsEverything)
     ASSERT_NO_FATAL_FAILURE(SilentInstall("/S /LOG=" + log));
     ExpectInstalled(directory);
     ExpectStringValue(Product::QuietUninstallStringPath, UninstallCommand(directory) + " /S");
-    ExpectInOrder(LogEvents(log), {"installer " PRODUCT_VERSION_TEXT ": \"" + FlowInstallerPath() + "\" /S /LOG=" + log,
-                                   "options: /S 1 /D=", "package check: done", "done: dir:" + directory,
+    ExpectInOrder(LogEvents(log), {"installer " PRODUCT_VERSION_TEXT ": \"" + FlowInstallerPath() + "\" /S /LOG=" + log +
+                                       " (/S 1 /D=)",
+                                   "package check: done", "done: dir:" + directory,
                                    "done: file:" + directory + "\\Italian.dic",
                                    "done: key:" + std::string(Product::NoRepairPath), "install: done", "exit code 0"});
 }
@@ -394,7 +395,7 @@ TEST_F(UnattendedTest, InteractiveRunLogsEachPageItsButtonAndEachAction)
     ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
     ExpectInstalled(directory);
     ExpectInOrder(LogEvents(log),
-                  {"installer " PRODUCT_VERSION_TEXT ": ", "options: /S 0 /D=", "package check: done",
+                  {"installer " PRODUCT_VERSION_TEXT ": ", "package check: done",
                    "welcome page: Continue", "licence page: Continue", "default directory: Continue",
                    "directory page: Continue", "ready page: Continue", "done: dir:" + directory,
                    "done: file:" + directory + "\\Italian.dic", "done: file:" + directory + "\\Uninstall.exe",

@@ -63,10 +63,12 @@ TEST(CommandLineTest, LinesAndWhatTheyGive)
         {"/", Installer, false, 0, "", "", ""},
         {"/LOG=", Installer, false, 0, "", "", ""},
         {"/LOG= /S", Installer, false, OptionSilent, "", "", ""},
+        {"/LOG=\"\" /S", Installer, false, OptionSilent, "", "", ""},
         {"/LOG=\"a b", Installer, false, 0, "", "", ""},
         {"/LOG=\"a\"b", Installer, false, 0, "", "", ""},
         {"/LOG=a\"b\"", Installer, false, 0, "", "", ""},
         {"/LOG=a /LOG=b", Installer, false, OptionLog, "b", "", ""},
+        {"/LOG=a /LOG=", Installer, false, 0, "", "", ""},
         // A /S and a /LOG= anywhere still count on a refused line.
         {"/X /S /LOG=l", Installer, false, OptionSilent | OptionLog, "l", "", ""},
         {"/REMOVE", Installer, false, 0, "", "", ""},
