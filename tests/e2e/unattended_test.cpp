@@ -8,6 +8,7 @@
 #include "tests/e2e/install_flow_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "payload/uninstall_command.h"
 #include "resources/resource_ids.h"
@@ -247,6 +248,11 @@ TEST_F(UnattendedTest, SilentFirstInstallShowsNoWindowAndInstallsEverything)
     ASSERT_NO_FATAL_FAILURE(SilentInstall("/S /LOG=" + log));
     ExpectInstalled(directory);
     ExpectStringValue(Product::QuietUninstallStringPath, UninstallCommand(directory) + " /S");
+    // The record names every value, so that the uninstaller knows them.
+    std::string record;
+    ASSERT_TRUE(ReadWholeFile(directory + "\\install.log", &record));
+    for (const ExpectedValue &value : ExpectedValues(directory))
+        EXPECT_NE(record.find("\r\nkey:" + value.path + "\r\n"), std::string::npos) << value.path;
     ExpectInOrder(LogEvents(log), {"installer " PRODUCT_VERSION_TEXT ": \"" + FlowInstallerPath() + "\" /S /LOG=" + log +
                                        " (/S 1 /D=)",
                                    "package check: done", "done: dir:" + directory,
@@ -506,6 +512,66 @@ TEST_F(UnattendedTest, UninstallerWithoutARecordEndsWith1605)
     EXPECT_EQ(exitCode, static_cast<DWORD>(ExitNotInstalled)) << CodeText(exitCode);
     EXPECT_FALSE(windowSeen);
     EXPECT_TRUE(Exists(directory + "\\Italian.dic"));
+}
+
+// An install as the first version left it: the record and the uninstall
+// key without the values added since (the uninstaller is today's).
+class EarlierInstallTest : public UnattendedTest {
+protected:
+    void MakeEarlierInstall()
+    {
+        ASSERT_NO_FATAL_FAILURE(SilentInstall("/S"));
+        const std::string recordPath = directory + "\\install.log";
+        std::string record;
+        ASSERT_TRUE(ReadWholeFile(recordPath, &record));
+        std::string earlier;
+        for (const std::string &line : Lines(record)) {
+            bool later = false;
+            for (const char *path : LaterPaths)
+                later = later || line == std::string("key:") + path;
+            if (!later)
+                earlier += line + "\r\n";
+        }
+        ASSERT_LT(earlier.size(), record.size());
+        ASSERT_TRUE(DeleteFileA(recordPath.c_str()));
+        ASSERT_TRUE(MakeFile(recordPath.c_str(), earlier.c_str()));
+        HKEY key;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                                "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrlenbyQuenlit", 0,
+                                KEY_SET_VALUE, &key),
+                  ERROR_SUCCESS);
+        for (const char *path : LaterPaths)
+            EXPECT_EQ(RegDeleteValueA(key, strrchr(path, '\\') + 1), ERROR_SUCCESS) << path;
+        RegCloseKey(key);
+    }
+
+    static constexpr const char *LaterPaths[] = {
+        Product::DisplayVersionPath,       Product::InstallLocationPath, Product::DisplayIconPath,
+        Product::QuietUninstallStringPath, Product::InstallDatePath,     Product::EstimatedSizePath,
+        Product::NoModifyPath,             Product::NoRepairPath};
+};
+
+TEST_F(EarlierInstallTest, UpgradeOverItWritesEveryValueAndUninstallsCleanly)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeEarlierInstall());
+    ExpectNoValue(Product::DisplayVersionPath);
+    ASSERT_NO_FATAL_FAILURE(SilentInstall("/S"));
+    ExpectInstalled(directory);
+    bool windowSeen = true;
+    DWORD exitCode = RunCommand(QuietUninstallCommand(), &windowSeen);
+    EXPECT_EQ(exitCode, 0u) << CodeText(exitCode);
+    ExpectNothingOfTheProduct(directory);
+}
+
+TEST_F(EarlierInstallTest, ItsRecordStillUninstallsCleanly)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeEarlierInstall());
+    RegistryValue stored = ReadRegistryPath(Product::UninstallStringPath);
+    ASSERT_EQ(stored.result, ERROR_SUCCESS);
+    bool windowSeen = true;
+    DWORD exitCode = RunCommand(std::string(stored.bytes.c_str()) + " /S", &windowSeen);
+    EXPECT_EQ(exitCode, 0u) << CodeText(exitCode);
+    ExpectNothingOfTheProduct(directory);
 }
 
 TEST_F(UnattendedTest, WinesProgramListToolListsAndRemovesTheProduct)
