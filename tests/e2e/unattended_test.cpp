@@ -502,12 +502,23 @@ TEST_F(UnattendedTest, QuietUninstallWithAFileInUseEndsWith1603AndCanBeRunAgain)
     ExpectNothingOfTheProduct(directory);
 }
 
-TEST_F(UnattendedTest, UninstallerWithoutARecordEndsWith1605)
+TEST_F(UnattendedTest, UninstallerRefusesABadCommandLineAndAMissingRecord)
 {
     ASSERT_NO_FATAL_FAILURE(SilentInstall("/S"));
     const std::string command = QuietUninstallCommand();
-    ASSERT_TRUE(DeleteFileA((directory + "\\install.log").c_str()));
     bool windowSeen = true;
+    const std::string uninstaller = "\"" + directory + "\\Uninstall.exe\" ";
+    const std::vector<std::string> refused = {"/S", "\"" + directory + "\\install.log\" /S /X",
+                                              "\"C:\\Other\\install.log\" /S"};
+    for (const std::string &arguments : refused) {
+        SCOPED_TRACE(arguments);
+        DWORD exitCode = RunCommand(uninstaller + arguments, &windowSeen);
+        EXPECT_EQ(exitCode, static_cast<DWORD>(ExitBadCommandLine)) << CodeText(exitCode);
+        EXPECT_FALSE(windowSeen);
+        ExpectInstalled(directory);
+    }
+
+    ASSERT_TRUE(DeleteFileA((directory + "\\install.log").c_str()));
     DWORD exitCode = RunCommand(command, &windowSeen);
     EXPECT_EQ(exitCode, static_cast<DWORD>(ExitNotInstalled)) << CodeText(exitCode);
     EXPECT_FALSE(windowSeen);
