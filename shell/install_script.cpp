@@ -93,25 +93,20 @@ static bool ReadPreviousInstall(char *directory)
 // The install directory of this run.
 static char InstallDirectoryText[DirectorySize];
 
-// The directory given on the command line, else the previous install's, else
-// the default one; true when there is a previous install and none was given.
+// The directory given on the command line, else the previous install's,
+// into InstallDirectoryText; false when there is neither.
 static bool ChooseDirectory(const char *given)
 {
-    char *directory = InstallDirectoryText;
-    if (given) {
-        memcpy(directory, given, strlen(given) + 1);
-        return false;
-    }
-    if (ReadPreviousInstall(directory))
-        return true;
-    GetDefaultDirectory(directory, DirectorySize, Product::DirectorySuffix);
-    return false;
+    if (!given)
+        return ReadPreviousInstall(InstallDirectoryText);
+    memcpy(InstallDirectoryText, given, strlen(given) + 1);
+    return true;
 }
 
 unsigned RunInstallScript(const char *givenDirectory)
 {
     char *directory = InstallDirectoryText;
-    bool previousInstall = ChooseDirectory(givenDirectory);
+    bool previousInstall = ChooseDirectory(givenDirectory) && !givenDirectory;
     // A directory given on the command line is shown on the directory page,
     // never replaced by the default one.
     Step toDirectory = givenDirectory ? Directory : DefaultDirectory;
@@ -168,9 +163,15 @@ static Status AbandonFailedInstall()
 
 unsigned RunSilentInstall(const char *givenDirectory)
 {
+    // Without a default directory there is nothing to install into: the
+    // shell's fallback is the program-files folder itself.
+    if (!ChooseDirectory(givenDirectory) &&
+        GetDefaultDirectory(InstallDirectoryText, DirectorySize, Product::DirectorySuffix) != Ok) {
+        RunLog("default directory: %s", TheErrorRecord.text);
+        return ExitFailed;
+    }
     // The sequence's own check would refuse such a directory too, but as a
     // failed install; here it is a command line that is not valid.
-    ChooseDirectory(givenDirectory);
     if (!IsFullPath(InstallDirectoryText))
         return ExitBadCommandLine;
     Status status = RunInstallSequence(InstallDirectoryText);
