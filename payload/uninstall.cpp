@@ -219,8 +219,10 @@ bool RemoveFile(const char *path, Outcome *outcome)
     // The original uninstaller has ended, but the system may hold its image
     // a moment longer.
     for (int attempt = 0;; ++attempt) {
-        if (DeleteFileA(path))
+        if (DeleteFileA(path)) {
+            RunLog("removed %s", path);
             return true;
+        }
         DWORD code = GetLastError();
         if (IsGone(code)) {
             Note(&outcome->already, path);
@@ -257,8 +259,10 @@ void RemoveDirectories(const Record &record, Outcome *outcome)
         char path[RecordPathSize];
         memcpy(path, record.directory, ends[i]);
         path[ends[i]] = '\0';
-        if (RemoveDirectoryA(path))
+        if (RemoveDirectoryA(path)) {
+            RunLog("removed %s", path);
             continue;
+        }
         DWORD code = GetLastError();
         if (IsGone(code))
             continue;
@@ -324,7 +328,9 @@ void RemoveUninstallEntry(const Record &record, Outcome *outcome)
         return;
     }
     result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
-    if (result != ERROR_SUCCESS && !IsGone(static_cast<DWORD>(result)))
+    if (result == ERROR_SUCCESS)
+        RunLog("removed %s", Product::UninstallKey);
+    else if (!IsGone(static_cast<DWORD>(result)))
         NoteLeft(outcome, Product::UninstallKey, static_cast<DWORD>(result));
 }
 
@@ -361,7 +367,9 @@ void RemoveProductKey(const Record &record, Outcome *outcome)
         // install of the product, which stays usable.
         if (NormalizePath(stored, strlen(stored), normal) && SamePathText(normal, record.directory)) {
             result = RegDeleteValueA(opened, "");
-            if (result != ERROR_SUCCESS && !IsGone(static_cast<DWORD>(result)))
+            if (result == ERROR_SUCCESS)
+                RunLog("removed %s", Product::ProductKey);
+            else if (!IsGone(static_cast<DWORD>(result)))
                 NoteLeft(outcome, Product::ProductKey, static_cast<DWORD>(result));
         } else {
             NoteLeftBecause(outcome, Product::ProductKey, "it names another install directory");
@@ -451,7 +459,9 @@ int RunRemover(const CommandOptions &options)
         HandBack(ResultOf(outcome));
         return Report(outcome);
     }
-    if (!DeleteFileA(record.path)) {
+    if (DeleteFileA(record.path)) {
+        RunLog("removed %s", record.path);
+    } else {
         DWORD code = GetLastError();
         if (!IsGone(code))
             NoteLeft(&outcome, record.path, code);

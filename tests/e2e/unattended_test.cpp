@@ -480,7 +480,14 @@ TEST_F(UnattendedTest, QuietUninstallRemovesEverythingWithNoWindowAndEndsWhenDon
     EXPECT_FALSE(Exists(directory + "\\Italian.dic"));
     EXPECT_FALSE(Exists(directory + "\\install.log"));
     ExpectNothingOfTheProduct(directory);
-    ExpectInOrder(LogEvents(log), {"uninstaller " PRODUCT_VERSION_TEXT ": ", "result handed back: 0", "exit code 0"});
+    // The temporary copy's events, in its order; the exit code of the
+    // process that was started comes between, when it ends.
+    std::vector<std::string> events = LogEvents(log);
+    ExpectInOrder(events, {"uninstaller " PRODUCT_VERSION_TEXT ": ", "removed " + directory + "\\Italian.dic",
+                           "removed " + directory + "\\install.log",
+                           "removed " + std::string(Product::UninstallKey), "result handed back: 0",
+                           "removed " + directory + "\\Uninstall.exe", "removed " + directory});
+    ExpectInOrder(events, {"result handed back: 0", "exit code 0"});
 }
 
 TEST_F(UnattendedTest, QuietUninstallWithAFileInUseEndsWith1603AndCanBeRunAgain)
