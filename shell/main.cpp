@@ -17,9 +17,20 @@
 static const char *const PackageEntries[] = {Product::LicenceEntry, Product::DictionaryEntry,
                                              Product::UninstallerEntry};
 
+// True for /S: no window and no message box.
+static bool Silent;
+
+// Ends the run with `code`, after saying why in a message box unless silent.
+[[noreturn]] static void Refuse(const char *text, unsigned code)
+{
+    if (!Silent)
+        MessageBoxA(nullptr, text, InstallClassName, MB_OK | MB_ICONERROR);
+    EndRun(code);
+}
+
 // Says what is wrong and what to do, before any page is shown: the user
 // must not read or agree to anything from a package that is not whole.
-static void ReportDamagedPackage()
+[[noreturn]] static void RefuseDamagedPackage()
 {
     char text[ErrorTextSize + 320];
     FormatText(text, sizeof text,
@@ -27,7 +38,7 @@ static void ReportDamagedPackage()
                "and nothing on this computer has been changed. Please get the installer again (download or copy it "
                "once more) and run the new copy.",
                TheErrorRecord.text);
-    MessageBoxA(nullptr, text, InstallClassName, MB_OK | MB_ICONERROR);
+    Refuse(text, ExitDamagedPackage);
 }
 
 static constexpr char Usage[] = "Invalid command line. Options, each once: /S, /LOG=FILE, /D=DIR (last).";
@@ -41,30 +52,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     static CommandOptions options;
     const char *line = GetCommandLineA();
     bool valid = ParseCommandLine(SkipProgramName(line), OptionSilent | OptionLog | OptionDirectory, &options);
-    bool silent = options.given & OptionSilent;
+    Silent = options.given & OptionSilent;
     if (options.given & OptionLog)
         OpenRunLog(options.log);
-    RunLog("installer %s: %s (/S %d /D=%s)", Product::DisplayVersion, line, silent, options.directory);
-    if (!valid) {
-        if (!silent)
-            MessageBoxA(nullptr, Usage, InstallClassName, MB_OK | MB_ICONERROR);
-        EndRun(ExitBadCommandLine);
-    }
-    if (!TakeRunningLock(Product::RunningLockName)) {
-        if (!silent)
-            MessageBoxA(nullptr, Product::AlreadyRunningText, InstallClassName, MB_OK | MB_ICONWARNING);
-        EndRun(ExitAlreadyRunning);
-    }
+    RunLog("installer %s: %s (/S %d /D=%s)", Product::DisplayVersion, line, Silent, options.directory);
+    if (!valid)
+        Refuse(Usage, ExitBadCommandLine);
+    if (!TakeRunningLock(Product::RunningLockName))
+        Refuse(Product::AlreadyRunningText, ExitAlreadyRunning);
     Status status = OpenCheckedPackage(PackageEntries, sizeof PackageEntries / sizeof PackageEntries[0]);
     RunLog("package check: %s", ResultText(status));
-    if (status != Ok) {
-        if (!silent)
-            ReportDamagedPackage();
-        EndRun(ExitDamagedPackage);
-    }
+    if (status != Ok)
+        RefuseDamagedPackage();
     InitShell();
     const char *directory = (options.given & OptionDirectory) ? options.directory : nullptr;
-    if (silent)
+    if (Silent)
         EndRun(RunSilentInstall(directory));
     unsigned exitCode = ExitFailed;
     if (RegisterInstallClass() == 0 && CreateMainWindow() == Ok) {
