@@ -3,6 +3,7 @@
 #include "resources/resource_ids.h"
 #include "shell/page_host.h"
 #include "system/os.h"
+#include "system/run_log.h"
 
 HWND ErrorWindow;
 Status ErrorPageResult;
@@ -35,6 +36,7 @@ static void CloseErrorPage(Status result)
     InvalidateRect(MainWindow, nullptr, TRUE);
     RunFlag = 0;
     ErrorPageResult = result;
+    RunLog("error page: %s", result == Retry ? "Retry" : "Back");
 }
 
 LRESULT ErrorPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,12 +1,16 @@
-// The product's uninstaller. Started by the system's program list as
-//     "D\Uninstall.exe" "D\install.log"
+// The product's uninstaller. Started by the system's program list (or a
+// deployment tool) as
+//     "D\Uninstall.exe" "D\install.log" [/S] [/LOG=FILE]
 // it checks that the record names install.log beside itself, reads and
-// checks the record, and asks for confirmation. A running program's file
-// cannot be deleted, so it then copies itself to a temporary file and starts
-// the copy in its removing role; the copy waits until this process has
-// ended, removes what the record names (only the fixed candidates of
-// system/install_record.h, never anything recursively), shows the result and
-// asks the system to delete the copy at the next restart.
+// checks the record, and asks for confirmation (not with /S). A running
+// program's file cannot be deleted, so it then copies itself to a temporary
+// file and starts the copy in its removing role (/REMOVE), which removes
+// what the record names (only the fixed candidates of
+// system/install_record.h, never anything recursively) and hands the result
+// back through a pipe; this process waits for it and ends with it as its
+// exit code. The copy then removes this program's file and the folders
+// that held it, shows the result (not with /S) and asks the system to
+// delete the copy at the next restart.
 //
 // Deliberately small: plain Win32 and string code, no C run-time formatting.
 #include <windows.h>
@@ -14,13 +18,18 @@
 #include <cstring>
 
 #include "payload/uninstall_command.h"
+#include "shell/command_line.h"
+#include "shell/exit_codes.h"
 #include "shell/product.h"
 #include "system/install_record.h"
 #include "system/library_loading.h"
+#include "system/run_log.h"
+#include "system/running_lock.h"
 
 namespace {
 
-constexpr DWORD WaitForOriginal = 60000;
+// /S: no question and no message; each message goes to the run log alone.
+bool Silent;
 
 // ---- Texts
 
@@ -73,8 +82,12 @@ void Copy(char *target, const char *left, const char *right)
     memcpy(target + leftLength, right, strlen(right) + 1);
 }
 
+// The answer, IDOK when silent.
 int Show(const char *message, UINT type)
 {
+    RunLog("%s", message);
+    if (Silent)
+        return IDOK;
     return MessageBoxA(nullptr, message, UninstallCaption, type | MB_SETFOREGROUND);
 }
 
@@ -95,7 +108,7 @@ struct Record {
     InstallRecord entries;
 };
 
-// ExitRemoved when the record of `directory` is read and valid; otherwise
+// ExitSuccess when the record of `directory` is read and valid; otherwise
 // the exit code, after a message saying why.
 int LoadRecord(Record *record)
 {
@@ -119,7 +132,7 @@ int LoadRecord(Record *record)
         Append(&text, record->path);
         Append(&text, " cannot be opened: ");
         AppendSystemText(&text, code);
-        return Refuse(text.bytes, ExitRefused);
+        return Refuse(text.bytes, ExitFailed);
     }
     // RecordSizeLimit bytes and one more, so that a larger file shows
     // itself; on the heap, as a static buffer would take room in the file.
@@ -143,32 +156,26 @@ int LoadRecord(Record *record)
         Append(&text, record->path);
         Append(&text, " cannot be read: ");
         AppendSystemText(&text, code);
-        return Refuse(text.bytes, ExitRefused);
+        return Refuse(text.bytes, ExitFailed);
     }
     RecordProblem problem = ParseInstallRecord(record->directory, bytes, size, &record->entries);
     HeapFree(GetProcessHeap(), 0, bytes);
     if (problem == RecordValid)
-        return ExitRemoved;
+        return ExitSuccess;
     Append(&text, "The install record ");
     Append(&text, record->path);
     Append(&text, " cannot be used: ");
     Append(&text, RecordProblemText(problem));
     Append(&text, ".");
-    return Refuse(text.bytes, ExitRefused);
+    return Refuse(text.bytes, ExitFailed);
 }
 
-// The normalized path of a command word into `path`; false when it does not
-// fit or is empty.
-bool WordPath(const CommandWord &word, char *path)
-{
-    return word.length > 0 && NormalizePath(word.text, word.length, path);
-}
-
-// The install directory named by the record argument, into `directory`.
-bool DirectoryOfRecordWord(const CommandWord &word, char *directory)
+// The install directory named by a record path of `length` characters,
+// into `directory`.
+bool DirectoryOfRecord(const char *text, size_t length, char *directory)
 {
     char path[RecordPathSize];
-    return WordPath(word, path) && RecordDirectory(path, directory);
+    return length > 0 && NormalizePath(text, length, path) && RecordDirectory(path, directory);
 }
 
 // ---- Removing
@@ -212,8 +219,10 @@ bool RemoveFile(const char *path, Outcome *outcome)
     // The original uninstaller has ended, but the system may hold its image
     // a moment longer.
     for (int attempt = 0;; ++attempt) {
-        if (DeleteFileA(path))
+        if (DeleteFileA(path)) {
+            RunLog("removed %s", path);
             return true;
+        }
         DWORD code = GetLastError();
         if (IsGone(code)) {
             Note(&outcome->already, path);
@@ -227,18 +236,15 @@ bool RemoveFile(const char *path, Outcome *outcome)
     }
 }
 
-bool RemoveFiles(const Record &record, Outcome *outcome)
+// The record's file `index` of RecordFiles, when the record names it.
+bool RemoveRecordFile(const Record &record, int index, Outcome *outcome)
 {
-    for (int i = 0; i < RecordFileCount; ++i) {
-        if (!(record.entries.files & (1u << i)))
-            continue;
-        char path[RecordPathSize + 16];
-        Copy(path, record.directory, "\\");
-        Copy(path + strlen(path), RecordFiles[i], "");
-        if (!RemoveFile(path, outcome))
-            return false;
-    }
-    return true;
+    if (!(record.entries.files & (1u << index)))
+        return true;
+    char path[RecordPathSize + 16];
+    Copy(path, record.directory, "\\");
+    Copy(path + strlen(path), RecordFiles[index], "");
+    return RemoveFile(path, outcome);
 }
 
 // Removes the levels of the directory chain that the installer created,
@@ -253,8 +259,10 @@ void RemoveDirectories(const Record &record, Outcome *outcome)
         char path[RecordPathSize];
         memcpy(path, record.directory, ends[i]);
         path[ends[i]] = '\0';
-        if (RemoveDirectoryA(path))
+        if (RemoveDirectoryA(path)) {
+            RunLog("removed %s", path);
             continue;
+        }
         DWORD code = GetLastError();
         if (IsGone(code))
             continue;
@@ -296,7 +304,7 @@ bool NamesOurRecord(const char *command, const char *directory)
 {
     CommandWord words[MaxCommandWords];
     char named[RecordPathSize];
-    return SplitCommandLine(command, words) == 2 && DirectoryOfRecordWord(words[1], named) &&
+    return SplitCommandLine(command, words) == 2 && DirectoryOfRecord(words[1].text, words[1].length, named) &&
            SamePathText(named, directory);
 }
 
@@ -320,7 +328,9 @@ void RemoveUninstallEntry(const Record &record, Outcome *outcome)
         return;
     }
     result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
-    if (result != ERROR_SUCCESS && !IsGone(static_cast<DWORD>(result)))
+    if (result == ERROR_SUCCESS)
+        RunLog("removed %s", Product::UninstallKey);
+    else if (!IsGone(static_cast<DWORD>(result)))
         NoteLeft(outcome, Product::UninstallKey, static_cast<DWORD>(result));
 }
 
@@ -357,7 +367,9 @@ void RemoveProductKey(const Record &record, Outcome *outcome)
         // install of the product, which stays usable.
         if (NormalizePath(stored, strlen(stored), normal) && SamePathText(normal, record.directory)) {
             result = RegDeleteValueA(opened, "");
-            if (result != ERROR_SUCCESS && !IsGone(static_cast<DWORD>(result)))
+            if (result == ERROR_SUCCESS)
+                RunLog("removed %s", Product::ProductKey);
+            else if (!IsGone(static_cast<DWORD>(result)))
                 NoteLeft(outcome, Product::ProductKey, static_cast<DWORD>(result));
         } else {
             NoteLeftBecause(outcome, Product::ProductKey, "it names another install directory");
@@ -375,6 +387,12 @@ void RemoveRegistryEntries(const Record &record, Outcome *outcome)
         RemoveUninstallEntry(record, outcome);
     if (record.entries.keys & (1u << RecordProductKey))
         RemoveProductKey(record, outcome);
+}
+
+// The exit code of an outcome.
+int ResultOf(const Outcome &outcome)
+{
+    return outcome.left.length == 0 ? ExitSuccess : ExitFailed;
 }
 
 int Report(const Outcome &outcome)
@@ -397,11 +415,24 @@ int Report(const Outcome &outcome)
         Append(&text, outcome.already.bytes);
     }
     Show(text.bytes, (complete ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
-    return complete ? ExitRemoved : ExitIncomplete;
+    return ResultOf(outcome);
 }
 
-// The temporary copy's role: /remove <handle of the original> <record>.
-int RunRemover(const CommandWord *words)
+// Hands the removal's result to the process that started this copy, which
+// ends with it: through the pipe it gave as standard output.
+void HandBack(int result)
+{
+    RunLog("result handed back: %d", result);
+    HANDLE pipe = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written;
+    if (pipe && pipe != INVALID_HANDLE_VALUE) {
+        WriteFile(pipe, &result, sizeof result, &written, nullptr);
+        CloseHandle(pipe);
+    }
+}
+
+// The temporary copy's role: /REMOVE "D\install.log".
+int RunRemover(const CommandOptions &options)
 {
     char self[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
@@ -409,42 +440,46 @@ int RunRemover(const CommandWord *words)
     if (length > 0 && length < sizeof self)
         MoveFileExA(self, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 
-    unsigned long original = 0;
-    if (ReadDecimal(words[2], &original)) {
-        HANDLE process = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(original));
-        WaitForSingleObject(process, WaitForOriginal);
-        CloseHandle(process);
-    }
-
     Record record;
-    if (!DirectoryOfRecordWord(words[3], record.directory))
-        return Refuse("The uninstaller was not given an install record in a plain local folder.", ExitRefused);
-    int loaded = LoadRecord(&record);
-    if (loaded != ExitRemoved)
-        return loaded;
+    int result = ExitFailed;
+    if (!DirectoryOfRecord(options.record, strlen(options.record), record.directory))
+        result = Refuse("The uninstaller was not given an install record in a plain local folder.", ExitFailed);
+    else
+        result = LoadRecord(&record);
+    if (result != ExitSuccess) {
+        HandBack(result);
+        return result;
+    }
 
     Outcome outcome = {};
-    if (!RemoveFiles(record, &outcome)) {
-        // The record and the registry entries stay, so that the uninstall
-        // can be run again once the file is free.
+    // The dictionary first: when it cannot go, the record and the registry
+    // entries stay, so that the uninstall can be run again once it is free.
+    if (!RemoveRecordFile(record, 0, &outcome)) {
         NoteLeftBecause(&outcome, record.path, "kept so that the uninstall can be run again");
+        HandBack(ResultOf(outcome));
         return Report(outcome);
     }
-    if (!DeleteFileA(record.path)) {
+    if (DeleteFileA(record.path)) {
+        RunLog("removed %s", record.path);
+    } else {
         DWORD code = GetLastError();
         if (!IsGone(code))
             NoteLeft(&outcome, record.path, code);
     }
     RemoveRegistryEntries(record, &outcome);
+    HandBack(ResultOf(outcome));
+    // The original uninstaller ends now; its file goes once the system has
+    // let go of it (RemoveFile waits up to two seconds), then its folders.
+    RemoveRecordFile(record, 1, &outcome);
     RemoveDirectories(record, &outcome);
     return Report(outcome);
 }
 
 // ---- Starting the removal
 
-// Copies this program to a temporary file and starts the copy, which waits
-// for this process to end. ExitHandedOver, or ExitNotStarted after a message.
-int HandOver(const char *self, const Record &record)
+// Copies this program to a temporary file, starts the copy and waits for
+// the result it hands back. That result, or ExitFailed after a message.
+int HandOver(const char *self, const Record &record, const CommandOptions &options)
 {
     char folder[MAX_PATH];
     char copy[MAX_PATH];
@@ -458,50 +493,63 @@ int HandOver(const char *self, const Record &record)
         Text text = {};
         Append(&text, "The uninstaller cannot copy itself to the temporary folder: ");
         AppendSystemText(&text, code);
-        return Refuse(text.bytes, ExitNotStarted);
+        return Refuse(text.bytes, ExitFailed);
     }
-
-    HANDLE original = nullptr;
-    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &original, SYNCHRONIZE, TRUE, 0);
-    char number[12];
-    size_t count = 0;
-    ULONG_PTR value = reinterpret_cast<ULONG_PTR>(original);
-    do {
-        number[sizeof number - 1 - count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
 
     Text command = {};
     Append(&command, "\"");
     Append(&command, copy);
-    Append(&command, "\" ");
-    Append(&command, RemoveWord);
-    Append(&command, " ");
-    Append(&command, number + sizeof number - count, count);
-    Append(&command, " \"");
+    Append(&command, "\" /REMOVE \"");
     Append(&command, record.path);
-    Append(&command, "\"");
+    Append(&command, Silent ? "\" /S" : "\"");
+    // The copy runs in another folder: the log's path is made whole.
+    char log[MAX_PATH];
+    DWORD logLength = (options.given & OptionLog) ? GetFullPathNameA(options.log, sizeof log, log, nullptr) : 0;
+    if (logLength > 0 && logLength < sizeof log) {
+        Append(&command, " /LOG=\"");
+        Append(&command, log);
+        Append(&command, "\"");
+    }
 
+    // The copy inherits the pipe's writing end as its standard output, and
+    // the running lock, which it holds on until it ends.
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
+    if (!CreatePipe(&reader, &writer, &inherited, 0))
+        code = GetLastError();
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writer;
     // The copy runs in the temporary folder, so that no current directory
     // holds the install directory open.
-    if (!CreateProcessA(copy, command.bytes, nullptr, nullptr, TRUE, 0, nullptr, folder, &startup, &started)) {
+    if (code == ERROR_SUCCESS &&
+        !CreateProcessA(copy, command.bytes, nullptr, nullptr, TRUE, 0, nullptr, folder, &startup, &started))
         code = GetLastError();
+    if (writer)
+        CloseHandle(writer);
+    if (code != ERROR_SUCCESS) {
         DeleteFileA(copy);
         Text text = {};
         Append(&text, "The uninstaller cannot start its temporary copy: ");
         AppendSystemText(&text, code);
-        return Refuse(text.bytes, ExitNotStarted);
+        return Refuse(text.bytes, ExitFailed);
     }
     CloseHandle(started.hThread);
+    // Nothing comes back when the copy ends without handing a result.
+    int result = ExitFailed;
+    DWORD count = 0;
+    if (!ReadFile(reader, &result, sizeof result, &count, nullptr) || count != sizeof result)
+        result = ExitFailed;
+    CloseHandle(reader);
     CloseHandle(started.hProcess);
-    return ExitHandedOver;
+    return result;
 }
 
 // The role the program list starts: "D\Uninstall.exe" "D\install.log".
-int RunUninstaller(const CommandWord *words, int count)
+int RunUninstaller(const CommandOptions &options)
 {
     char self[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
@@ -511,37 +559,44 @@ int RunUninstaller(const CommandWord *words, int count)
     if (length > 0 && length < sizeof self && NormalizePath(self, length, normal))
         separator = strrchr(normal, '\\');
     if (!separator)
-        return Refuse("The uninstaller cannot tell which folder it is in.", ExitRefused);
+        return Refuse("The uninstaller cannot tell which folder it is in.", ExitFailed);
     *separator = '\0';
     memcpy(record.directory, normal, strlen(normal) + 1);
     if (!IsCleanDirectory(record.directory))
         return Refuse("The uninstaller runs from a folder that is not a plain local path, such as a network share.",
-                      ExitRefused);
+                      ExitFailed);
 
     char named[RecordPathSize];
-    if (count != 2 || !DirectoryOfRecordWord(words[1], named) || !SamePathText(named, record.directory)) {
+    if (!DirectoryOfRecord(options.record, strlen(options.record), named) ||
+        !SamePathText(named, record.directory)) {
         Text text = {};
         Append(&text, "The uninstaller must be started with the install record of its own folder:\r\n\"");
         Append(&text, record.directory);
         Append(&text, "\\Uninstall.exe\" \"");
         Append(&text, record.directory);
-        Append(&text, "\\install.log\"");
-        return Refuse(text.bytes, ExitRefused);
+        Append(&text, "\\install.log\" [/S] [/LOG=FILE]");
+        return Refuse(text.bytes, ExitBadCommandLine);
+    }
+    if (!TakeRunningLock(Product::RunningLockName)) {
+        Show(Product::AlreadyRunningText, MB_ICONWARNING | MB_OK);
+        return ExitAlreadyRunning;
     }
 
     int loaded = LoadRecord(&record);
-    if (loaded != ExitRemoved)
+    if (loaded != ExitSuccess)
         return loaded;
 
-    Text question = {};
-    Append(&question, "Do you want to remove ");
-    Append(&question, Product::DisplayName);
-    Append(&question, " from ");
-    Append(&question, record.directory);
-    Append(&question, "?\r\n\r\nFiles you added to that folder are kept.");
-    if (Show(question.bytes, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        return ExitCancelled;
-    return HandOver(self, record);
+    if (!Silent) {
+        Text question = {};
+        Append(&question, "Do you want to remove ");
+        Append(&question, Product::DisplayName);
+        Append(&question, " from ");
+        Append(&question, record.directory);
+        Append(&question, "?\r\n\r\nFiles you added to that folder are kept.");
+        if (Show(question.bytes, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+            return ExitCancelled;
+    }
+    return HandOver(self, record, options);
 }
 
 } // namespace
@@ -549,10 +604,22 @@ int RunUninstaller(const CommandWord *words, int count)
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     RestrictLibraryLoading();
-    CommandWord words[MaxCommandWords];
-    int count = SplitCommandLine(GetCommandLineA(), words);
-    if (count == 4 && words[1].length == sizeof RemoveWord - 1 &&
-        memcmp(words[1].text, RemoveWord, words[1].length) == 0)
-        return RunRemover(words);
-    return RunUninstaller(words, count);
+    const char *line = GetCommandLineA();
+    CommandOptions options;
+    bool valid =
+        ParseCommandLine(SkipProgramName(line), OptionSilent | OptionLog | OptionRecord | OptionRemove, &options);
+    Silent = options.given & OptionSilent;
+    if (options.given & OptionLog)
+        OpenRunLog(options.log);
+    RunLog("uninstaller %s: %s", Product::DisplayVersion, line);
+    int result;
+    if (!valid)
+        result = Refuse("The command line is not valid. The uninstaller takes the install record, /S and /LOG=FILE.",
+                        ExitBadCommandLine);
+    else if (options.given & OptionRemove)
+        result = RunRemover(options);
+    else
+        result = RunUninstaller(options);
+    RunLog("exit code %d", result);
+    return result;
 }

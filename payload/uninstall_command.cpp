@@ -35,18 +35,3 @@ int SplitCommandLine(const char *line, CommandWord words[MaxCommandWords])
         }
     }
 }
-
-bool ReadDecimal(const CommandWord &word, unsigned long *value)
-{
-    if (word.length == 0 || word.length > 9)
-        return false;
-    unsigned long number = 0;
-    for (size_t i = 0; i < word.length; ++i) {
-        char digit = word.text[i];
-        if (digit < '0' || digit > '9')
-            return false;
-        number = number * 10 + static_cast<unsigned long>(digit - '0');
-    }
-    *value = number;
-    return true;
-}

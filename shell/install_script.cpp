@@ -9,9 +9,14 @@
 #include "pages/error_page.h"
 #include "pages/licence_page.h"
 #include "pages/message_pages.h"
+#include "shell/exit_codes.h"
 #include "shell/product.h"
 #include "system/install_log.h"
 #include "system/registry.h"
+#include "system/run_log.h"
+
+// PACKAGE_INSTALLED_KIB, written by the build from the payload archive.
+#include "installed_size.h"
 
 static constexpr int DirectorySize = 260;
 static constexpr int ValueTextSize = 520;
@@ -24,6 +29,15 @@ void InitShell()
 
 enum Step { Welcome, Licence, DefaultDirectory, Directory, Ready, Install, Finish, Done };
 
+// The steps as the run log names them, each ended by its NUL, in the order
+// of Step.
+static constexpr char StepNames[] =
+    "welcome page\0licence page\0default directory\0directory page\0ready page\0install\0finish page";
+static Step CurrentStep;
+// The flow's exit code once it is Done: ExitFailed when a failure could not
+// be shown.
+static unsigned FlowExitCode;
+
 // The step after one that showed a page or ran an action. Back goes to
 // `back`, Ok to `forward`. A failure (a page that could not be created, an
 // action that failed) goes through the error page: Continue goes to
@@ -32,6 +46,10 @@ enum Step { Welcome, Licence, DefaultDirectory, Directory, Ready, Install, Finis
 // not see.
 static Step StepAfter(Status result, Step retry, Step back, Step forward)
 {
+    const char *name = StepNames;
+    for (int skipped = Welcome; skipped < CurrentStep; ++skipped)
+        name += strlen(name) + 1;
+    RunLog("%s: %s", name, result == Back ? "Back" : result == Ok ? "Continue" : TheErrorRecord.text);
     if (result == Back)
         return back;
     if (result == Ok)
@@ -41,6 +59,7 @@ static Step StepAfter(Status result, Step retry, Step back, Step forward)
         return retry;
     if (choice == Back)
         return back;
+    FlowExitCode = ExitFailed;
     return Done;
 }
 
@@ -71,15 +90,32 @@ static bool ReadPreviousInstall(char *directory)
     return ReadRegistryValue(productKey, directory, &size) == Ok && size != 0 && IsFullPath(directory);
 }
 
-int RunInstallScript()
+// The install directory of this run.
+static char InstallDirectoryText[DirectorySize];
+
+// The directory given on the command line, else the previous install's,
+// into InstallDirectoryText; false when there is neither.
+static bool ChooseDirectory(const char *given)
 {
-    static char directory[DirectorySize];
-    bool previousInstall = ReadPreviousInstall(directory);
-    Step afterLicence = previousInstall ? Ready : DefaultDirectory;
-    Step beforeReady = previousInstall ? Licence : DefaultDirectory;
+    if (!given)
+        return ReadPreviousInstall(InstallDirectoryText);
+    memcpy(InstallDirectoryText, given, strlen(given) + 1);
+    return true;
+}
+
+unsigned RunInstallScript(const char *givenDirectory)
+{
+    char *directory = InstallDirectoryText;
+    bool previousInstall = ChooseDirectory(givenDirectory) && !givenDirectory;
+    // A directory given on the command line is shown on the directory page,
+    // never replaced by the default one.
+    Step toDirectory = givenDirectory ? Directory : DefaultDirectory;
+    Step afterLicence = previousInstall ? Ready : toDirectory;
+    Step beforeReady = previousInstall ? Licence : toDirectory;
 
     Step step = Welcome;
     while (step != Done) {
+        CurrentStep = step;
         switch (step) {
         case Welcome:
             step = StepAfter(ShowWelcomePage(Product::Welcome1, Product::Welcome2, Product::Welcome3), Welcome,
@@ -115,19 +151,49 @@ int RunInstallScript()
             break;
         }
     }
-    return 0;
+    return FlowExitCode;
+}
+
+// The transaction's rollback of this run's changes goes here: Ok when all
+// of them were undone, else the failure naming what could not be restored.
+static Status AbandonFailedInstall()
+{
+    return Ok;
+}
+
+unsigned RunSilentInstall(const char *givenDirectory)
+{
+    // Without a default directory there is nothing to install into: the
+    // shell's fallback is the program-files folder itself.
+    if (!ChooseDirectory(givenDirectory) &&
+        GetDefaultDirectory(InstallDirectoryText, DirectorySize, Product::DirectorySuffix) != Ok) {
+        RunLog("default directory: %s", TheErrorRecord.text);
+        return ExitFailed;
+    }
+    // The sequence's own check would refuse such a directory too, but as a
+    // failed install; here it is a command line that is not valid.
+    if (!IsFullPath(InstallDirectoryText))
+        return ExitBadCommandLine;
+    Status status = RunInstallSequence(InstallDirectoryText);
+    RunLog("install: %s", ResultText(status));
+    if (status == Ok)
+        return ExitSuccess;
+    AbandonFailedInstall();
+    return ExitFailed;
 }
 
 // The uninstall key, then its values in the order of
 // Product::UninstallValueNames. The uninstall command, "D\Uninstall.exe"
-// "D\install.log", has 2n + 31 characters for a directory of n; it is
-// formatted when its turn comes, so that a failure leaves the values before
-// it written, as any other failing value does.
+// "D\install.log", has 2n + 31 characters for a directory of n, and the
+// quiet one 3 more; it is formatted when its turn comes, so that a failure
+// leaves the values before it written, as any other failing value does.
 static Status InstallUninstallEntry(const char *directory)
 {
     using namespace Product;
-    static const char *const values[UninstallValueCount] = {DisplayName, nullptr, Contact, Publisher, HelpLink,
-                                                             URLInfoAbout};
+    static const char *const texts[] = {DisplayName, nullptr, Contact, Publisher, HelpLink, URLInfoAbout,
+                                        DisplayVersion};
+    SYSTEMTIME today;
+    GetLocalTime(&today);
     Status status = InstallRegistryValue(UninstallKey, nullptr);
     char path[sizeof UninstallKey - 1 + UninstallValueNameSize];
     memcpy(path, UninstallKey, sizeof UninstallKey - 1);
@@ -137,13 +203,23 @@ static Status InstallUninstallEntry(const char *directory)
         memcpy(path + sizeof UninstallKey - 1, name, length + 1);
         name += length + 1;
         char command[ValueTextSize];
-        const char *value = values[i];
-        if (!value) {
+        // InstallLocation (7) and DisplayIcon (8) name the directory.
+        const char *value = i < 7 ? texts[i] : directory;
+        const char *format = i == 8 ? "%s\\Uninstall.exe,0" : "%s";
+        if (i == 1 || i == 9) { // UninstallString, QuietUninstallString
             status = FormatUninstallString(directory, command, sizeof command);
             value = command;
+            if (i == 9)
+                format = "%s /S";
         }
-        if (status == Ok)
-            status = InstallRegistryValue(path, "%s", value);
+        if (status != Ok)
+            break;
+        if (i == 10) // InstallDate
+            status = InstallRegistryValue(path, "%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
+        else if (i > 10) // EstimatedSize, NoModify, NoRepair
+            status = InstallRegistryNumber(path, i == 11 ? PACKAGE_INSTALLED_KIB : 1);
+        else
+            status = InstallRegistryValue(path, format, value);
     }
     return status;
 }

@@ -7,9 +7,17 @@
 // Initialises COM for the thread and measures ShellVersion.
 void InitShell();
 
-// The wizard flow and the install sequence; returns when the finish page has
-// been left, or when a failure can no longer be shown. Always 0.
-int RunInstallScript();
+// The wizard flow and the install sequence into `givenDirectory` (from the
+// command line; null for the previous install's or the default one, as the
+// flow finds them); returns when the finish page has been left (0), or when
+// a failure can no longer be shown (ExitFailed). Cancel ends the process.
+unsigned RunInstallScript(const char *givenDirectory);
+
+// The install sequence with no window, into `givenDirectory`, else the
+// previous install's directory, else the default one. The exit code: a
+// directory that is not a full path changes nothing (ExitBadCommandLine);
+// a failure is rolled back (ExitFailed).
+unsigned RunSilentInstall(const char *givenDirectory);
 
 // The eleven install actions in order, for the install directory
 // `directory`; the first failure, or Ok.

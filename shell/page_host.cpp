@@ -1,6 +1,7 @@
 #include "shell/page_host.h"
 
 #include "system/os.h"
+#include "system/run_log.h"
 
 HWND CurrentPage;
 Handler PageHandler;
@@ -53,7 +54,7 @@ void RunPageLoop()
         DispatchMessageA(&message);
     }
     if (RunFlag == 1)
-        ExitProcess(0);
+        EndRun(static_cast<unsigned>(message.wParam));
 }
 
 Status SetItemText(HWND dialog, int controlId, const char *text)

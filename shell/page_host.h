@@ -23,8 +23,8 @@ Status BeginPage(const char *templateName, Handler handler);
 // Destroys the current page and clears the page state. Always Ok.
 Status EndPage();
 
-// Runs the message loop until the page ends. Ends the process with exit
-// code 0 when the quit message arrives while RunFlag is 1.
+// Runs the message loop until the page ends. Ends the process with the quit
+// message's exit code when it arrives while RunFlag is 1.
 void RunPageLoop();
 
 // Always Ok.

@@ -44,6 +44,14 @@ inline constexpr char UninstallerEntry[] = PRODUCT_UNINSTALLER_FILE;
 #define PRODUCT_PUBLISHER "Publisher"
 #define PRODUCT_HELP_LINK "HelpLink"
 #define PRODUCT_URL_INFO_ABOUT "URLInfoAbout"
+#define PRODUCT_DISPLAY_VERSION "DisplayVersion"
+#define PRODUCT_DISPLAY_ICON "DisplayIcon"
+#define PRODUCT_INSTALL_LOCATION "InstallLocation"
+#define PRODUCT_ESTIMATED_SIZE "EstimatedSize"
+#define PRODUCT_NO_MODIFY "NoModify"
+#define PRODUCT_NO_REPAIR "NoRepair"
+#define PRODUCT_QUIET_UNINSTALL_STRING "QuietUninstallString"
+#define PRODUCT_INSTALL_DATE "InstallDate"
 inline constexpr char UninstallKey[] = PRODUCT_UNINSTALL_KEY;
 inline constexpr char DisplayNamePath[] = PRODUCT_UNINSTALL_KEY PRODUCT_DISPLAY_NAME;
 inline constexpr char UninstallStringPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_UNINSTALL_STRING;
@@ -51,12 +59,23 @@ inline constexpr char ContactPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_CONTACT;
 inline constexpr char PublisherPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_PUBLISHER;
 inline constexpr char HelpLinkPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_HELP_LINK;
 inline constexpr char URLInfoAboutPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_URL_INFO_ABOUT;
+inline constexpr char DisplayVersionPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_DISPLAY_VERSION;
+inline constexpr char DisplayIconPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_DISPLAY_ICON;
+inline constexpr char InstallLocationPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_INSTALL_LOCATION;
+inline constexpr char EstimatedSizePath[] = PRODUCT_UNINSTALL_KEY PRODUCT_ESTIMATED_SIZE;
+inline constexpr char NoModifyPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_NO_MODIFY;
+inline constexpr char NoRepairPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_NO_REPAIR;
+inline constexpr char QuietUninstallStringPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_QUIET_UNINSTALL_STRING;
+inline constexpr char InstallDatePath[] = PRODUCT_UNINSTALL_KEY PRODUCT_INSTALL_DATE;
 // The names of those values one after another, each ended by its NUL, in the
 // order the installer writes them. The programs join each to UninstallKey
-// rather than hold the key's path once more in every value's path.
+// rather than hold the key's path once more in every value's path. A record
+// of an earlier version names only the first six; it stays valid.
 inline constexpr char UninstallValueNames[] = PRODUCT_DISPLAY_NAME "\0" PRODUCT_UNINSTALL_STRING "\0" PRODUCT_CONTACT
-    "\0" PRODUCT_PUBLISHER "\0" PRODUCT_HELP_LINK "\0" PRODUCT_URL_INFO_ABOUT;
-inline constexpr int UninstallValueCount = 6;
+    "\0" PRODUCT_PUBLISHER "\0" PRODUCT_HELP_LINK "\0" PRODUCT_URL_INFO_ABOUT "\0" PRODUCT_DISPLAY_VERSION
+    "\0" PRODUCT_INSTALL_LOCATION "\0" PRODUCT_DISPLAY_ICON "\0" PRODUCT_QUIET_UNINSTALL_STRING "\0" PRODUCT_INSTALL_DATE
+    "\0" PRODUCT_ESTIMATED_SIZE "\0" PRODUCT_NO_MODIFY "\0" PRODUCT_NO_REPAIR;
+inline constexpr int UninstallValueCount = 14;
 
 // The size of the longest of `count` texts that follow each other, each
 // ended by its NUL, NUL included.
@@ -73,7 +92,7 @@ constexpr size_t LongestTextSize(const char *texts, int count)
     return longest;
 }
 inline constexpr size_t UninstallValueNameSize = LongestTextSize(UninstallValueNames, UninstallValueCount);
-static_assert(UninstallValueNameSize == sizeof PRODUCT_UNINSTALL_STRING, "UninstallString is the longest name");
+static_assert(UninstallValueNameSize == sizeof PRODUCT_QUIET_UNINSTALL_STRING, "the longest name");
 #undef PRODUCT_UNINSTALL_KEY
 #undef PRODUCT_DISPLAY_NAME
 #undef PRODUCT_UNINSTALL_STRING
@@ -81,6 +100,14 @@ static_assert(UninstallValueNameSize == sizeof PRODUCT_UNINSTALL_STRING, "Uninst
 #undef PRODUCT_PUBLISHER
 #undef PRODUCT_HELP_LINK
 #undef PRODUCT_URL_INFO_ABOUT
+#undef PRODUCT_DISPLAY_VERSION
+#undef PRODUCT_DISPLAY_ICON
+#undef PRODUCT_INSTALL_LOCATION
+#undef PRODUCT_ESTIMATED_SIZE
+#undef PRODUCT_NO_MODIFY
+#undef PRODUCT_NO_REPAIR
+#undef PRODUCT_QUIET_UNINSTALL_STRING
+#undef PRODUCT_INSTALL_DATE
 
 inline constexpr char DisplayName[] = PRODUCT_COMPANY "'s " PRODUCT_NAME;
 inline constexpr char Publisher[] = PRODUCT_COMPANY;
@@ -88,6 +115,12 @@ inline constexpr char Publisher[] = PRODUCT_COMPANY;
 inline constexpr const char *Contact = Publisher;
 inline constexpr char HelpLink[] = "mailto:support@quenlit.example";
 inline constexpr char URLInfoAbout[] = "https://www.quenlit.example/";
+inline constexpr char DisplayVersion[] = PRODUCT_VERSION_TEXT;
+
+// The object that both programs hold for their whole run, so that one
+// install or removal of the product runs at a time, in every session.
+inline constexpr char RunningLockName[] = "Global\\OrlenbyQuenlitSetup";
+inline constexpr char AlreadyRunningText[] = "An installation or removal of Quenlit is already running.";
 
 inline constexpr const char *Finish1 = "";
 inline constexpr char Finish2[] = "The installation of Quenlit is now complete";

@@ -3,7 +3,9 @@
 #include "chooser/chooser_window.h"
 #include "pages/error_page.h"
 #include "shell/page_host.h"
+#include "shell/exit_codes.h"
 #include "system/os.h"
+#include "system/run_log.h"
 
 HINSTANCE AppInstance;
 HWND MainWindow;
@@ -65,6 +67,8 @@ LRESULT MainWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 void ConfirmCancel(HWND owner)
 {
     int answer = MessageBoxA(owner, "Do you want to stop installation?", InstallClassName, MB_YESNO | MB_ICONQUESTION);
-    if (answer == IDYES)
-        PostQuitMessage(0);
+    if (answer == IDYES) {
+        RunLog("cancelled");
+        PostQuitMessage(ExitCancelled);
+    }
 }

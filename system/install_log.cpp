@@ -8,6 +8,7 @@
 #include "system/install_record.h"
 #include "system/os.h"
 #include "system/registry.h"
+#include "system/run_log.h"
 
 LogLine *InstallLog = nullptr;
 LogLine *CreatedDirectories = nullptr;
@@ -46,6 +47,8 @@ Status AppendLogLine(const char *format, ...)
     size_t length = strlen(text);
     if (length == 0)
         return Ok;
+    // Each action's success is in the run log as its record line.
+    RunLog("done: %s", text);
     memcpy(text + length, "\r\n", 2);
     LinkLine(&InstallLog, text, length + 2);
     return Ok;
@@ -96,6 +99,16 @@ Status InstallFile(const char *name, const char *directory)
     return status;
 }
 
+// The one registry action: every value of the install goes through it,
+// whatever its type.
+static Status InstallRegistryData(const char *path, DWORD type, const void *data, DWORD size)
+{
+    Status status = WriteRegistryValue(path, type, data, size);
+    if (status == Ok)
+        AppendLogLine("key:%s", path);
+    return status;
+}
+
 Status InstallRegistryValue(const char *path, const char *format, ...)
 {
     Status status;
@@ -113,13 +126,16 @@ Status InstallRegistryValue(const char *path, const char *format, ...)
             status = RecordOwnError("The registry value is too long (%d characters, at most %u): %s", length,
                                     static_cast<unsigned>(sizeof value - 1), path);
         else
-            status = WriteRegistryString(path, value);
+            status = InstallRegistryData(path, REG_SZ, value, static_cast<DWORD>(length + 1));
     } else {
-        status = WriteRegistryString(path, nullptr);
+        status = InstallRegistryData(path, REG_SZ, nullptr, 0);
     }
-    if (status == Ok)
-        AppendLogLine("key:%s", path);
     return status;
+}
+
+Status InstallRegistryNumber(const char *path, uint32_t number)
+{
+    return InstallRegistryData(path, REG_DWORD, &number, sizeof number);
 }
 
 Status FormatUninstallString(const char *directory, char *buffer, size_t capacity)

@@ -26,7 +26,9 @@ extern LogLine *CreatedDirectories;
 
 // Sizes of the scratch texts, terminator included.
 constexpr size_t LogLineSize = 520;
-constexpr size_t RegistryValueSize = 520;
+// 524: the quiet uninstall command is 3 characters longer than the longest
+// uninstall command that fits 520 bytes.
+constexpr size_t RegistryValueSize = 524;
 
 // Links the formatted line, CR LF added, in at the head. Always Ok: an empty
 // line, a formatting failure or a failed allocation add nothing, and a line
@@ -51,6 +53,9 @@ Status InstallFile(const char *name, const char *directory);
 // format only creates the key. Logs "key:<path>" on Ok. A value that does
 // not fit RegistryValueSize is refused (code 0) and nothing is written.
 Status InstallRegistryValue(const char *path, const char *format, ...) PRINTF_LIKE(2, 3);
+
+// The same action for a REG_DWORD value.
+Status InstallRegistryNumber(const char *path, uint32_t number);
 
 // The uninstall command line for an install directory D:
 // "D\Uninstall.exe" "D\install.log" with the double quotes, 2n + 31

@@ -41,13 +41,13 @@ constexpr int MaxDirectoryLevels = 130;
 // The product's files and registry paths a record may name, in the order
 // the uninstaller removes them.
 constexpr int RecordFileCount = 2;
-constexpr int RecordKeyCount = 8;
+constexpr int RecordKeyCount = 16;
 extern const char *const RecordFiles[RecordFileCount];
-// The registry paths, by index: the uninstall key and its six values
+// The registry paths, by index: the uninstall key and its fourteen values
 // (Product::UninstallValueNames) come first, the product key's default
 // value last.
-constexpr int RecordUninstallKeys = 7;
-constexpr int RecordProductKey = 7;
+constexpr int RecordUninstallKeys = 15;
+constexpr int RecordProductKey = 15;
 
 enum RecordProblem {
     RecordValid,

@@ -30,6 +30,9 @@ Status ReadRegistryValue(char *path, char *buffer, DWORD *size);
 // nothing, for a path with no backslash or an unlisted root. Refused (code
 // 0) when the key path does not fit RegistryKeyPathSize.
 Status WriteRegistryString(const char *path, const char *value);
+// The same for `size` bytes of `data` as a value of `type`; null data only
+// creates the key.
+Status WriteRegistryValue(const char *path, DWORD type, const void *data, DWORD size);
 
 // Sets `valueName` of `key` to `value`, terminator stored.
 Status SetStringValue(HKEY key, const char *valueName, const char *value);

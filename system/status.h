@@ -30,6 +30,13 @@ inline Status const Retry = reinterpret_cast<Status>(RetryValue);
 // ---- Written by the reporters only; read by the error page and tests.
 extern ErrorRecord TheErrorRecord;
 
+// What an action's status says in the run log: "done", or the record's
+// text of its failure.
+inline const char *ResultText(Status status)
+{
+    return status == Ok ? "done" : TheErrorRecord.text;
+}
+
 #define PRINTF_LIKE(formatIndex, firstArgument) \
     __attribute__((format(printf, formatIndex, firstArgument)))
 

@@ -56,3 +56,9 @@ add_test(NAME FlowSeamIsNotShipped
 add_wine_test(uninstall_test
     SOURCES e2e/uninstall_test.cpp
     LIBRARIES e2e_install_flow)
+
+# Unattended install and removal: the command line, the exit codes, one run
+# at a time, the run log and the program-list entry.
+add_wine_test(unattended_test
+    SOURCES e2e/unattended_test.cpp
+    LIBRARIES e2e_install_flow)

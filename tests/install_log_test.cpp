@@ -221,21 +221,22 @@ TEST(InstallLogRegistryTest, FailedWriteAddsNoLine)
 
 // A value that does not fit the 520-byte text is refused whole: a cut one
 // would be stored as if it were right.
-TEST(InstallLogRegistryTest, ValueLongerThan519CharactersIsRefused)
+TEST(InstallLogRegistryTest, ValueLongerThan523CharactersIsRefused)
 {
     std::string key = TestSubkey();
     std::string path = "HKCU\\" + key + "\\Long";
     const LogLine *before = InstallLog;
 
-    std::string tooLong(520, 'v');
+    std::string tooLong(524, 'v');
     EXPECT_EQ(&TheErrorRecord, InstallRegistryValue(path.c_str(), "%s", tooLong.c_str()));
     EXPECT_EQ(0, TheErrorRecord.code);
-    EXPECT_STREQ(("The registry value is too long (520 characters, at most 519): " + path).c_str(),
+    EXPECT_STREQ(("The registry value is too long (524 characters, at most 523): " + path).c_str(),
                  TheErrorRecord.text);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key)) << "nothing is written, not even the key";
     EXPECT_EQ(before, InstallLog);
 
-    std::string longest(519, 'v');
+    // The quiet uninstall command of the longest directory: 2 * 244 + 34.
+    std::string longest(523, 'v');
     EXPECT_EQ(Ok, InstallRegistryValue(path.c_str(), "%s", longest.c_str()));
     EXPECT_EQ(longest + '\0', QueryStored(HKEY_CURRENT_USER, key, "Long").bytes);
     EXPECT_EQ(std::vector<std::string>{"key:" + path + "\r\n"}, LinesSince(before));
@@ -255,8 +256,8 @@ TEST(InstallLogRegistryTest, UninstallCommandFormatWithTheDirectoryTwice)
     EXPECT_EQ(96u, stored.bytes.size());
     EXPECT_EQ(std::vector<std::string>{std::string("key:") + UninstallStringPath + "\r\n"}, LinesSince(before));
 
-    // 2 * 245 + 31 = 521 characters: refused, and the stored value stays.
-    std::string directory = "C:\\" + std::string(242, 'd');
+    // 2 * 247 + 31 = 525 characters: refused, and the stored value stays.
+    std::string directory = "C:\\" + std::string(244, 'd');
     EXPECT_EQ(&TheErrorRecord, InstallRegistryValue(UninstallStringPath, "\"%s\\Uninstall.exe\" \"%s\\install.log\"",
                                                     directory.c_str(), directory.c_str()));
     EXPECT_EQ(0, TheErrorRecord.code);
@@ -288,14 +289,16 @@ TEST(InstallLogUninstallTest, ExactTextForTheDefaultDirectory)
 
 TEST(InstallLogUninstallTest, LengthIsTwiceTheDirectoryPlus31UpTo519)
 {
+    // The install script formats the command into 520 bytes.
+    constexpr size_t CommandSize = 520;
     static const size_t lengths[] = {0, 1, 3, 32, 100, 243, 244, 245, 246, 259};
     for (size_t n : lengths) {
         SCOPED_TRACE(n);
         std::string directory(n, 'd');
-        char buffer[RegistryValueSize];
+        char buffer[CommandSize];
         memset(buffer, 'x', sizeof buffer);
         Status status = FormatUninstallString(directory.c_str(), buffer, sizeof buffer);
-        if (2 * n + 31 <= RegistryValueSize - 1) {
+        if (2 * n + 31 <= CommandSize - 1) {
             EXPECT_EQ(Ok, status);
             EXPECT_EQ(2 * n + 31, strlen(buffer));
             EXPECT_EQ("\"" + directory + "\\Uninstall.exe\" \"" + directory + "\\install.log\"", buffer);

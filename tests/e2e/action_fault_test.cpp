@@ -1,9 +1,10 @@
-// Each of the eleven install actions made to fail: the error page names
+// The install actions made to fail (each of the first eleven, a string and a
+// DWORD value of the later ones, and the product key): the error page names
 // the cause, what the earlier actions wrote stays, Continue while the cause
 // stands fails again at the same place, and Continue after the cause is
 // removed completes the install.
 //
-// Real causes where Wine enforces them; for the six values, which nothing
+// Real causes where Wine enforces them; for the values, which nothing
 // outside the program can refuse, the test copy of the installer with the
 // fault seam (INSTALLER_FAULT) makes RegSetValueEx fail with a real code.
 #include "tests/e2e/install_flow_fixture.h"
@@ -47,7 +48,9 @@ const FaultCase FaultCases[] = {
     {"Publisher", 8, Cause::InjectedSetValue, "Publisher", nullptr},
     {"HelpLink", 9, Cause::InjectedSetValue, "HelpLink", nullptr},
     {"URLInfoAbout", 10, Cause::InjectedSetValue, "URLInfoAbout", nullptr},
-    {"ProductKey", 11, Cause::VolatileParentKey, "Software\\Orlenby", "Software\\Orlenby\\Quenlit"},
+    {"DisplayVersion", 11, Cause::InjectedSetValue, "DisplayVersion", nullptr},
+    {"EstimatedSize", 16, Cause::InjectedSetValue, "EstimatedSize", nullptr},
+    {"ProductKey", 19, Cause::VolatileParentKey, "Software\\Orlenby", "Software\\Orlenby\\Quenlit"},
 };
 
 // The seam's failures last until this file exists.

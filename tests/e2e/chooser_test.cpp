@@ -456,7 +456,7 @@ TEST_P(ChooserCloseBoxTest, MainWindowCloseBoxStillAsks)
     ASSERT_TRUE(CloseMainWindow(&installer));
     ASSERT_TRUE(AnswerStopQuestion(&installer, FindMainWindow(installer), GetParam()));
     if (GetParam() == IDYES) {
-        ExpectExitCodeZero();
+        ExpectCancelled();
         return;
     }
     ASSERT_TRUE(Settle(&installer));

@@ -1,6 +1,6 @@
 // An installer whose package is damaged, as a truncated download or a bad
 // copy leaves it: before any page it says so in a message box, installs
-// nothing, writes nothing to the registry and ends with exit code 2.
+// nothing, writes nothing to the registry and ends with exit code 1620.
 //
 // The damaged installers are copies of the real one made here, with one
 // byte of the PACKAGE resource changed (the archive is found in the
@@ -13,11 +13,11 @@
 #include <zlib.h>
 
 #include "resources/resource_ids.h"
+#include "shell/exit_codes.h"
 #include "shell/product.h"
 
 namespace {
 
-constexpr DWORD DamagedPackageExitCode = 2;
 constexpr char DamagedCopy[] = "C:\\Downloads\\installer.exe";
 
 std::string UncheckedInstallerPath()
@@ -118,7 +118,7 @@ protected:
     }
 
     // The message box comes up before any window of the installer, says
-    // `expectedText`, and OK ends the installer with exit code 2, leaving
+    // `expectedText`, and OK ends the installer with ExitDamagedPackage (1620), leaving
     // nothing installed.
     void ExpectRefused(const std::string &expectedText)
     {
@@ -131,7 +131,7 @@ protected:
         ASSERT_TRUE(Click(&installer, box, IDOK));
         DWORD exitCode = 99;
         ASSERT_TRUE(WaitForExit(&installer, &exitCode));
-        EXPECT_EQ(exitCode, DamagedPackageExitCode);
+        EXPECT_EQ(exitCode, static_cast<DWORD>(ExitDamagedPackage));
 
         EXPECT_FALSE(RegistryKeyExists(Product::UninstallKey));
         ExpectNoValue(Product::ProductKey);
@@ -224,7 +224,7 @@ TEST_F(DamagedPackageTest, AMissingEntryFailsItsInstallAction)
     // owner.
     ASSERT_TRUE(Click(&installer, again, IDCANCEL));
     ASSERT_TRUE(AnswerStopQuestion(&installer, nullptr, IDYES));
-    ExpectExitCodeZero();
+    ExpectCancelled();
     ExpectActionsBefore(directory, 3);
 }
 

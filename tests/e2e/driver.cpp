@@ -74,11 +74,13 @@ static std::string DefaultInstallerPath()
     return path;
 }
 
-bool StartInstaller(Installer *installer, const char *path)
+bool StartInstaller(Installer *installer, const char *path, const std::string &arguments)
 {
     *installer = {};
     std::string program = path ? path : DefaultInstallerPath();
     std::string commandLine = "\"" + program + "\"";
+    if (!arguments.empty())
+        commandLine += " " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};

@@ -30,8 +30,9 @@ struct Installer {
 
 // ---- The process
 
-// Starts the installer (the executable named at build time, or `path`).
-bool StartInstaller(Installer *installer, const char *path = nullptr);
+// Starts the installer (the executable named at build time, or `path`),
+// with `arguments` after its quoted name on the command line.
+bool StartInstaller(Installer *installer, const char *path = nullptr, const std::string &arguments = "");
 // Ends the installer if it still runs, and closes its handles.
 void KillInstaller(Installer *installer);
 // Waits for the installer to end by itself; its exit code goes to `exitCode`.

@@ -64,15 +64,70 @@ std::string UninstallCommand(const std::string &directory)
     return "\"" + directory + "\\Uninstall.exe\" \"" + directory + "\\install.log\"";
 }
 
+std::string LocalDate(int minutesAgo)
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks = {{now.dwLowDateTime, now.dwHighDateTime}};
+    ticks.QuadPart -= static_cast<ULONGLONG>(minutesAgo) * 60 * 10000000;
+    FILETIME then = {ticks.LowPart, ticks.HighPart};
+    FILETIME local;
+    SYSTEMTIME date;
+    FileTimeToLocalFileTime(&then, &local);
+    FileTimeToSystemTime(&local, &date);
+    char text[16];
+    snprintf(text, sizeof text, "%04u%02u%02u", date.wYear, date.wMonth, date.wDay);
+    return text;
+}
+
+DWORD InstalledKiB()
+{
+    size_t bytes = 0;
+    for (const char *name : {Product::DictionaryEntry, Product::UninstallerEntry}) {
+        PackageEntry entry;
+        if (ReadPackageEntry(name, &entry))
+            bytes += entry.data.size();
+    }
+    return static_cast<DWORD>((bytes + 1023) / 1024);
+}
+
 std::vector<ExpectedValue> ExpectedValues(const std::string &directory)
 {
     using namespace Product;
     return {
-        {5, DisplayNamePath, DisplayName},    {6, UninstallStringPath, UninstallCommand(directory)},
-        {7, ContactPath, Contact},            {8, PublisherPath, Publisher},
-        {9, HelpLinkPath, HelpLink},          {10, URLInfoAboutPath, URLInfoAbout},
-        {11, ProductKey, directory},
+        {5, DisplayNamePath, DisplayName},
+        {6, UninstallStringPath, UninstallCommand(directory)},
+        {7, ContactPath, Contact},
+        {8, PublisherPath, Publisher},
+        {9, HelpLinkPath, HelpLink},
+        {10, URLInfoAboutPath, URLInfoAbout},
+        {11, DisplayVersionPath, PRODUCT_VERSION_TEXT},
+        {12, InstallLocationPath, directory},
+        {13, DisplayIconPath, directory + "\\Uninstall.exe,0"},
+        {14, QuietUninstallStringPath, UninstallCommand(directory) + " /S"},
+        {15, InstallDatePath, LocalDate(0)},
+        {16, EstimatedSizePath, "", REG_DWORD, InstalledKiB()},
+        {17, NoModifyPath, "", REG_DWORD, 1},
+        {18, NoRepairPath, "", REG_DWORD, 1},
+        {19, ProductKey, directory},
     };
+}
+
+void ExpectValue(const ExpectedValue &expected)
+{
+    if (expected.type == REG_DWORD) {
+        RegistryValue value = ReadRegistryPath(expected.path);
+        EXPECT_EQ(value.result, ERROR_SUCCESS) << expected.path;
+        EXPECT_EQ(value.type, static_cast<DWORD>(REG_DWORD)) << expected.path;
+        EXPECT_EQ(value.bytes, std::string(reinterpret_cast<const char *>(&expected.number), 4)) << expected.path;
+        return;
+    }
+    // An install that began before midnight may store the day before.
+    if (expected.path == Product::InstallDatePath && ReadRegistryPath(expected.path).bytes == LocalDate(10) + '\0') {
+        ExpectStringValue(expected.path, LocalDate(10));
+        return;
+    }
+    ExpectStringValue(expected.path, expected.text);
 }
 
 // ---- The payload archive
@@ -439,7 +494,7 @@ void ExpectInstalled(const std::string &directory)
     ExpectFileFromPackage(directory, Product::UninstallerEntry);
     EXPECT_TRUE(RegistryKeyExists(Product::UninstallKey));
     for (const ExpectedValue &value : ExpectedValues(directory))
-        ExpectStringValue(value.path, value.text);
+        ExpectValue(value);
 }
 
 void ExpectActionsBefore(const std::string &directory, int failed)
@@ -465,7 +520,7 @@ void ExpectActionsBefore(const std::string &directory, int failed)
         EXPECT_FALSE(RegistryKeyExists(Product::UninstallKey));
     for (const ExpectedValue &value : ExpectedValues(directory)) {
         if (done(value.action))
-            ExpectStringValue(value.path, value.text);
+            ExpectValue(value);
         if (notYet(value.action))
             ExpectNoValue(value.path);
     }

@@ -33,15 +33,22 @@ std::string DefaultInstallDirectory();
 // "D\Uninstall.exe" "D\install.log", each path in double quotes.
 std::string UninstallCommand(const std::string &directory);
 
-// One string value the install sequence writes, as a registry path
+// One value the install sequence writes, as a registry path
 // (HKLM\key\value; a trailing backslash names the default value).
 struct ExpectedValue {
-    int action; // its place in the install sequence, 5 to 11
+    int action; // its place in the install sequence, 5 to 19
     std::string path;
-    std::string text;
+    std::string text; // of a REG_SZ
+    DWORD type = REG_SZ;
+    DWORD number = 0; // of a REG_DWORD
 };
-// The seven values of actions 5 to 11, in the order they are written.
+// The fifteen values of actions 5 to 19, in the order they are written.
 std::vector<ExpectedValue> ExpectedValues(const std::string &directory);
+// The value is there as expected (an install date of today, or of the day
+// before when the install began before midnight).
+void ExpectValue(const ExpectedValue &value);
+// The local date of `minutesAgo` minutes ago, as YYYYMMDD.
+std::string LocalDate(int minutesAgo);
 
 // ---- The payload archive
 
@@ -113,8 +120,8 @@ void ExpectNoValue(const std::string &path);
 // as last-write time.
 void ExpectFileFromPackage(const std::string &directory, const char *entryName);
 // Everything a whole install into `directory` writes: the directory, both
-// files, the uninstall key, its six values and the product key's value.
+// files, the uninstall key, its fourteen values and the product key's value.
 void ExpectInstalled(const std::string &directory);
-// What the actions before action `failed` (1 to 11) wrote is there; what
+// What the actions before action `failed` (1 to 20) wrote is there; what
 // the actions after it would write is not.
 void ExpectActionsBefore(const std::string &directory, int failed);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/exit_codes.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/install_flow.h"
 
@@ -40,7 +41,10 @@ protected:
             CloseHandle(file);
     }
 
-    bool Start(const std::string &path = FlowInstallerPath()) { return StartInstaller(&installer, path.c_str()); }
+    bool Start(const std::string &path = FlowInstallerPath(), const std::string &arguments = "")
+    {
+        return StartInstaller(&installer, path.c_str(), arguments);
+    }
 
     // Makes the file (when missing) and keeps it open without sharing, so
     // that no one else can open it until Release.
@@ -75,6 +79,14 @@ protected:
         DWORD exitCode = 99;
         ASSERT_TRUE(WaitForExit(&installer, &exitCode));
         EXPECT_EQ(exitCode, 0u);
+    }
+
+    // Ends the test with the installer's exit code after a confirmed Cancel.
+    void ExpectCancelled()
+    {
+        DWORD exitCode = 99;
+        ASSERT_TRUE(WaitForExit(&installer, &exitCode));
+        EXPECT_EQ(exitCode, static_cast<DWORD>(ExitCancelled));
     }
 
     Installer installer = {};

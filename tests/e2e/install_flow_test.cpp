@@ -372,7 +372,7 @@ std::string StopCaseName(const testing::TestParamInfo<StopCase> &info)
 
 class FlowStopTest : public FlowTest, public testing::WithParamInterface<StopCase> {};
 
-TEST_P(FlowStopTest, YesEndsWithExitCodeZeroAndKeepsWhatWasInstalled)
+TEST_P(FlowStopTest, YesEndsAsCancelledAndKeepsWhatWasInstalled)
 {
     const StopCase stop = GetParam();
     const std::string directory = DefaultInstallDirectory();
@@ -396,7 +396,7 @@ TEST_P(FlowStopTest, YesEndsWithExitCodeZeroAndKeepsWhatWasInstalled)
             owner = nullptr;
     }
     ASSERT_TRUE(AnswerStopQuestion(&installer, owner, IDYES));
-    ExpectExitCodeZero();
+    ExpectCancelled();
 
     // Nothing is undone.
     if (stop.page == PageKind::Error)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/exit_codes.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/flow.h"
 
@@ -29,6 +30,14 @@ protected:
         DWORD exitCode = 99;
         ASSERT_TRUE(WaitForExit(&installer, &exitCode));
         EXPECT_EQ(exitCode, 0u);
+    }
+
+    // Ends the test with the installer's exit code after a confirmed Cancel.
+    void ExpectCancelled()
+    {
+        DWORD exitCode = 99;
+        ASSERT_TRUE(WaitForExit(&installer, &exitCode));
+        EXPECT_EQ(exitCode, static_cast<DWORD>(ExitCancelled));
     }
 
     Installer installer = {};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "shell/exit_codes.h"
 #include "tests/e2e/driver.h"
 #include "tests/folder_names.h"
 
@@ -264,6 +265,14 @@ protected:
         EXPECT_EQ(exitCode, 0u);
     }
 
+    // Ends the test with the installer's exit code after a confirmed Cancel.
+    void ExpectCancelled()
+    {
+        DWORD exitCode = 99;
+        ASSERT_TRUE(WaitForExit(&installer, &exitCode));
+        EXPECT_EQ(exitCode, static_cast<DWORD>(ExitCancelled));
+    }
+
     Installer installer = {};
     int markerCount = 0;
 };
@@ -423,7 +432,7 @@ TEST_P(StopQuestionTest, EscapeAsksTheStopQuestion)
     EXPECT_FALSE(IsWindowEnabled(QuestionOwner(page)));
     ASSERT_TRUE(AnswerStopQuestion(&installer, QuestionOwner(page), stop.answer));
     if (stop.answer == IDYES) {
-        ExpectExitCodeZero();
+        ExpectCancelled();
         return;
     }
 

@@ -131,7 +131,7 @@ TEST_P(CancelTest, EscapeAsksAndNoLeavesThePageAsItWas)
     EXPECT_TRUE(IsWindowEnabled(FindMainWindow(installer)));
 }
 
-TEST_P(CancelTest, CancelButtonYesEndsWithExitCodeZero)
+TEST_P(CancelTest, CancelButtonYesEndsAsCancelled)
 {
     HWND page = ReachPage(&installer, GetParam());
     ASSERT_TRUE(page);
@@ -143,16 +143,16 @@ TEST_P(CancelTest, CancelButtonYesEndsWithExitCodeZero)
         EXPECT_TRUE(IsWindowEnabled(page));
     }
     ASSERT_TRUE(AnswerStopQuestion(&installer, StopQuestionOwner(installer, GetParam()), IDYES));
-    ExpectExitCodeZero();
+    ExpectCancelled();
 }
 
-TEST_P(CancelTest, EscapeYesEndsWithExitCodeZero)
+TEST_P(CancelTest, EscapeYesEndsAsCancelled)
 {
     HWND page = ReachPage(&installer, GetParam());
     ASSERT_TRUE(page);
     ASSERT_TRUE(PressKey(&installer, VK_ESCAPE));
     ASSERT_TRUE(AnswerStopQuestion(&installer, StopQuestionOwner(installer, GetParam()), IDYES));
-    ExpectExitCodeZero();
+    ExpectCancelled();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, CancelTest,
@@ -187,13 +187,13 @@ TEST_P(CloseBoxTest, AsksWithTheMainWindowAsOwnerAndNoLeavesThePage)
         EXPECT_EQ(FocusedWindow(installer), focus) << DescribeWindows(installer);
 }
 
-TEST_P(CloseBoxTest, YesEndsWithExitCodeZero)
+TEST_P(CloseBoxTest, YesEndsAsCancelled)
 {
     HWND page = ReachPage(&installer, GetParam());
     ASSERT_TRUE(page);
     ASSERT_TRUE(CloseMainWindow(&installer));
     ASSERT_TRUE(AnswerStopQuestion(&installer, FindMainWindow(installer), IDYES));
-    ExpectExitCodeZero();
+    ExpectCancelled();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, CloseBoxTest,

@@ -131,7 +131,7 @@ TEST_F(PlantedLibraryTest, PlantedCopiesAreNotLoadedAndTheInstallCompletes)
     ExpectAllFromTheSystem(firstRun);
     ASSERT_TRUE(Click(&installer, ready, IDCANCEL));
     ASSERT_TRUE(AnswerStopQuestion(&installer, FindMainWindow(installer), IDYES));
-    ExpectExitCodeZero();
+    ExpectCancelled();
     KillInstaller(&installer);
 
     // The names the installer asks for itself, and those of the first run.

@@ -8,6 +8,7 @@
 
 #include "payload/uninstall_command.h"
 #include "resources/resource_ids.h"
+#include "shell/exit_codes.h"
 #include "shell/product.h"
 #include "system/install_record.h"
 
@@ -109,13 +110,17 @@ protected:
         return text;
     }
 
-    // Yes at the confirmation; the result's text.
+    // Yes at the confirmation; the result's text. The uninstaller that was
+    // started ends with the removal's result, which the copy ends with too.
     std::string UninstallAndConfirm(DWORD *exitCode)
     {
         StartUninstall();
         AnswerConfirmation(IDYES);
-        EXPECT_EQ(UninstallerExitCode(), static_cast<DWORD>(ExitHandedOver));
-        return ReadResultAndClose(exitCode);
+        DWORD copyExitCode = 99;
+        std::string text = ReadResultAndClose(&copyExitCode);
+        *exitCode = UninstallerExitCode();
+        EXPECT_EQ(copyExitCode, *exitCode);
+        return text;
     }
 
     void ExpectNothingOfTheProduct()
@@ -148,7 +153,7 @@ TEST_F(UninstallTest, RemovesEverythingTheInstallWroteAndTheNextInstallIsAFirstR
 
     DWORD exitCode = 99;
     EXPECT_EQ(UninstallAndConfirm(&exitCode), Removed());
-    EXPECT_EQ(exitCode, static_cast<DWORD>(ExitRemoved));
+    EXPECT_EQ(exitCode, static_cast<DWORD>(ExitSuccess));
     ExpectNothingOfTheProduct();
     EXPECT_FALSE(Exists(directory));
     EXPECT_FALSE(Exists(Parent(directory)));
@@ -193,7 +198,7 @@ TEST_F(UninstallTest, UsersFileAndTheFolderHoldingItStay)
     DWORD exitCode = 99;
     EXPECT_EQ(UninstallAndConfirm(&exitCode),
               Removed() + "\r\n\r\nKept, because it holds files that were not installed with it:\r\n" + directory);
-    EXPECT_EQ(exitCode, static_cast<DWORD>(ExitRemoved));
+    EXPECT_EQ(exitCode, static_cast<DWORD>(ExitSuccess));
     ExpectNothingOfTheProduct();
     std::string content;
     ASSERT_TRUE(ReadWholeFile(notes, &content));
@@ -208,7 +213,7 @@ TEST_F(UninstallTest, FilesDeletedByHandAreReportedAndTheRestRemoved)
     DWORD exitCode = 99;
     EXPECT_EQ(UninstallAndConfirm(&exitCode),
               Removed() + "\r\n\r\nAlready removed before:\r\n" + directory + "\\Italian.dic");
-    EXPECT_EQ(exitCode, static_cast<DWORD>(ExitRemoved));
+    EXPECT_EQ(exitCode, static_cast<DWORD>(ExitSuccess));
     ExpectNothingOfTheProduct();
     EXPECT_FALSE(Exists(Parent(directory)));
 }
@@ -293,7 +298,7 @@ TEST_F(UninstallTest, RecordNamingAPathOutsideIsRefusedAndNothingRemoved)
                                              " cannot be used: it names a path the installer did not write."
                                              "\r\n\r\nNothing was removed.");
     ASSERT_TRUE(Click(&uninstaller, box, IDOK));
-    EXPECT_EQ(UninstallerExitCode(), static_cast<DWORD>(ExitRefused));
+    EXPECT_EQ(UninstallerExitCode(), static_cast<DWORD>(ExitFailed));
     ExpectInstalled(directory);
 }
 
@@ -333,7 +338,7 @@ TEST_F(UninstallTest, FileInUseIsReportedAndTheUninstallCanBeRunAgain)
                                                   " was not removed completely. These could not be removed:\r\n" +
                                                   dictionary + ": " + reason + "\r\n" + directory +
                                                   "\\install.log: kept so that the uninstall can be run again");
-    EXPECT_EQ(exitCode, static_cast<DWORD>(ExitIncomplete));
+    EXPECT_EQ(exitCode, static_cast<DWORD>(ExitFailed));
     // Nothing else went, so the stored command can run again.
     for (const char *name : {"Italian.dic", "Uninstall.exe", "install.log"})
         EXPECT_TRUE(Exists(directory + "\\" + name)) << name;
@@ -345,7 +350,7 @@ TEST_F(UninstallTest, FileInUseIsReportedAndTheUninstallCanBeRunAgain)
     KillInstaller(&uninstaller);
     KillInstaller(&remover);
     EXPECT_EQ(UninstallAndConfirm(&exitCode), Removed());
-    EXPECT_EQ(exitCode, static_cast<DWORD>(ExitRemoved));
+    EXPECT_EQ(exitCode, static_cast<DWORD>(ExitSuccess));
     ExpectNothingOfTheProduct();
     EXPECT_FALSE(Exists(Parent(directory)));
 }

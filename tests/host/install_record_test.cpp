@@ -15,20 +15,32 @@ namespace {
 
 const std::string D = "C:\\Program Files\\Orlenby\\Quenlit";
 
+// The registry paths of an install by the first version, which wrote six
+// values of the uninstall key.
+const std::vector<std::string> EarlierKeys = {
+    Product::UninstallKey,  Product::DisplayNamePath, Product::UninstallStringPath, Product::ContactPath,
+    Product::PublisherPath, Product::HelpLinkPath,    Product::URLInfoAboutPath,    Product::ProductKey};
+
 // A record as the installer writes it for D after making its last two
-// levels, with `extra` lines (each with its CR LF) before the end line.
-std::string Record(const std::string &extra = "")
+// levels, with `extra` lines (each with its CR LF) before the end line;
+// with the registry paths `keys` (all of them by default).
+std::string Record(const std::string &extra = "", std::vector<std::string> keys = {})
 {
+    if (keys.empty())
+        keys = {Product::UninstallKey,           Product::DisplayNamePath,     Product::UninstallStringPath,
+                Product::ContactPath,            Product::PublisherPath,       Product::HelpLinkPath,
+                Product::URLInfoAboutPath,       Product::DisplayVersionPath,  Product::InstallLocationPath,
+                Product::DisplayIconPath,        Product::QuietUninstallStringPath, Product::InstallDatePath,
+                Product::EstimatedSizePath,      Product::NoModifyPath,        Product::NoRepairPath,
+                Product::ProductKey};
     std::string text = std::string(RecordHeader) + "\r\n";
     text += "made:C:\\Program Files\\Orlenby\r\n";
     text += "made:" + D + "\r\n";
     text += "dir:" + D + "\r\n";
     text += "file:" + D + "\\Italian.dic\r\n";
     text += "file:" + D + "\\Uninstall.exe\r\n";
-    for (const char *key : {Product::UninstallKey, Product::DisplayNamePath, Product::UninstallStringPath,
-                            Product::ContactPath, Product::PublisherPath, Product::HelpLinkPath,
-                            Product::URLInfoAboutPath, Product::ProductKey})
-        text += std::string("key:") + key + "\r\n";
+    for (const std::string &key : keys)
+        text += "key:" + key + "\r\n";
     return text + extra + RecordEnd + "\r\n";
 }
 
@@ -63,6 +75,15 @@ TEST(InstallRecordTest, RecordAsTheInstallerWritesItNamesItsEntries)
     EXPECT_EQ(record.problemLine, 0);
 }
 
+TEST(InstallRecordTest, RecordOfTheFirstVersionWithoutTheLaterValuesStaysValid)
+{
+    InstallRecord record;
+    ASSERT_EQ(Parse(Record("", EarlierKeys), &record), RecordValid);
+    // The uninstall key and its first six values, and the product key.
+    EXPECT_EQ(record.keys, 0x7fu | 1u << RecordProductKey);
+    EXPECT_EQ(record.files, 3u);
+}
+
 TEST(InstallRecordTest, PathsMatchLetterCaseAsideAndWithEitherSeparator)
 {
     InstallRecord record;
@@ -77,6 +98,9 @@ TEST(InstallRecordTest, PathsMatchLetterCaseAsideAndWithEitherSeparator)
 
 TEST(InstallRecordTest, HostileRecordsNameNothing)
 {
+    // The line that Record puts before its end line: after the header, two
+    // made:, dir:, two file: and sixteen key: lines.
+    const int ExtraLine = 23;
     const std::string longName(600, 'x');
     const std::string bareEnd = Record().substr(0, Record().size() - 2);
     static const struct Row {
@@ -85,40 +109,40 @@ TEST(InstallRecordTest, HostileRecordsNameNothing)
         RecordProblem problem;
         int line;
     } rows[] = {
-        {"drive root", Record("made:C:\\\r\n"), RecordPathOutside, 15},
-        {"below the directory", Record("made:" + D + "\\sub\r\n"), RecordPathOutside, 15},
-        {"other drive", Record("made:D:\\Program Files\\Orlenby\r\n"), RecordPathOutside, 15},
-        {"UNC", Record("made:\\\\server\\share\\Orlenby\r\n"), RecordPathOutside, 15},
-        {"dot dot at the end", Record("made:" + D + "\\..\r\n"), RecordPathOutside, 15},
-        {"dot dot inside", Record("made:C:\\Program Files\\Orlenby\\..\\Orlenby\r\n"), RecordPathOutside, 15},
-        {"dot", Record("made:C:\\Program Files\\.\\Orlenby\r\n"), RecordPathOutside, 15},
-        {"file climbing out", Record("file:" + D + "\\..\\..\\x.dll\r\n"), RecordPathOutside, 15},
-        {"system file", Record("file:C:\\windows\\system32\\kernel32.dll\r\n"), RecordPathOutside, 15},
-        {"user's file", Record("file:" + D + "\\notes.txt\r\n"), RecordPathOutside, 15},
-        {"stream", Record("file:" + D + "\\Italian.dic:secret\r\n"), RecordPathOutside, 15},
-        {"device", Record("file:" + D + "\\CON\r\n"), RecordPathOutside, 15},
-        {"long-path prefix", Record("file:\\\\?\\" + D + "\\Italian.dic\r\n"), RecordPathOutside, 15},
-        {"file in a parent", Record("file:C:\\Program Files\\Orlenby\\Italian.dic\r\n"), RecordPathOutside, 15},
-        {"path too long", Record("file:C:\\" + std::string(300, 'q') + "\r\n"), RecordPathOutside, 15},
-        {"empty path", Record("file:\r\n"), RecordPathOutside, 15},
+        {"drive root", Record("made:C:\\\r\n"), RecordPathOutside, ExtraLine},
+        {"below the directory", Record("made:" + D + "\\sub\r\n"), RecordPathOutside, ExtraLine},
+        {"other drive", Record("made:D:\\Program Files\\Orlenby\r\n"), RecordPathOutside, ExtraLine},
+        {"UNC", Record("made:\\\\server\\share\\Orlenby\r\n"), RecordPathOutside, ExtraLine},
+        {"dot dot at the end", Record("made:" + D + "\\..\r\n"), RecordPathOutside, ExtraLine},
+        {"dot dot inside", Record("made:C:\\Program Files\\Orlenby\\..\\Orlenby\r\n"), RecordPathOutside, ExtraLine},
+        {"dot", Record("made:C:\\Program Files\\.\\Orlenby\r\n"), RecordPathOutside, ExtraLine},
+        {"file climbing out", Record("file:" + D + "\\..\\..\\x.dll\r\n"), RecordPathOutside, ExtraLine},
+        {"system file", Record("file:C:\\windows\\system32\\kernel32.dll\r\n"), RecordPathOutside, ExtraLine},
+        {"user's file", Record("file:" + D + "\\notes.txt\r\n"), RecordPathOutside, ExtraLine},
+        {"stream", Record("file:" + D + "\\Italian.dic:secret\r\n"), RecordPathOutside, ExtraLine},
+        {"device", Record("file:" + D + "\\CON\r\n"), RecordPathOutside, ExtraLine},
+        {"long-path prefix", Record("file:\\\\?\\" + D + "\\Italian.dic\r\n"), RecordPathOutside, ExtraLine},
+        {"file in a parent", Record("file:C:\\Program Files\\Orlenby\\Italian.dic\r\n"), RecordPathOutside, ExtraLine},
+        {"path too long", Record("file:C:\\" + std::string(300, 'q') + "\r\n"), RecordPathOutside, ExtraLine},
+        {"empty path", Record("file:\r\n"), RecordPathOutside, ExtraLine},
         {"foreign key", Record("key:HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\x\r\n"),
-         RecordForeignKey, 15},
-        {"parent key", Record("key:HKLM\\Software\\\r\n"), RecordForeignKey, 15},
-        {"key prefix only", Record("key:HKLM\\Software\\Orlenby\\Quenlit\r\n"), RecordForeignKey, 15},
+         RecordForeignKey, ExtraLine},
+        {"parent key", Record("key:HKLM\\Software\\\r\n"), RecordForeignKey, ExtraLine},
+        {"key prefix only", Record("key:HKLM\\Software\\Orlenby\\Quenlit\r\n"), RecordForeignKey, ExtraLine},
         {"other value of the uninstall key", Record(std::string("key:") + Product::UninstallKey + "Run\r\n"),
-         RecordForeignKey, 15},
-        {"other directory", Record("dir:C:\\Other\r\n"), RecordOtherDirectory, 15},
-        {"unknown prefix", Record("del:" + D + "\r\n"), RecordUnknownLine, 15},
-        {"prefix in capitals", Record("FILE:" + D + "\\Italian.dic\r\n"), RecordUnknownLine, 15},
-        {"empty line", Record("\r\n"), RecordUnknownLine, 15},
-        {"overlong line", Record("file:" + longName + "\r\n"), RecordLineTooLong, 15},
-        {"NUL", Record(std::string("file:") + D + '\0' + "\\Italian.dic\r\n"), RecordNul, 15},
-        {"LF alone", Record("made:" + D + "\n"), RecordBadLineEnd, 15},
-        {"CR alone", Record("made:" + D + "\rmade:" + D + "\r\n"), RecordBadLineEnd, 15},
-        {"end without CR LF", bareEnd, RecordBadLineEnd, 15},
-        {"no end", Record().substr(0, Record().size() - 5), RecordIncomplete, 15},
-        {"after the end", Record() + "made:" + D + "\r\n", RecordAfterEnd, 16},
-        {"empty line after the end", Record() + "\r\n", RecordAfterEnd, 16},
+         RecordForeignKey, ExtraLine},
+        {"other directory", Record("dir:C:\\Other\r\n"), RecordOtherDirectory, ExtraLine},
+        {"unknown prefix", Record("del:" + D + "\r\n"), RecordUnknownLine, ExtraLine},
+        {"prefix in capitals", Record("FILE:" + D + "\\Italian.dic\r\n"), RecordUnknownLine, ExtraLine},
+        {"empty line", Record("\r\n"), RecordUnknownLine, ExtraLine},
+        {"overlong line", Record("file:" + longName + "\r\n"), RecordLineTooLong, ExtraLine},
+        {"NUL", Record(std::string("file:") + D + '\0' + "\\Italian.dic\r\n"), RecordNul, ExtraLine},
+        {"LF alone", Record("made:" + D + "\n"), RecordBadLineEnd, ExtraLine},
+        {"CR alone", Record("made:" + D + "\rmade:" + D + "\r\n"), RecordBadLineEnd, ExtraLine},
+        {"end without CR LF", bareEnd, RecordBadLineEnd, ExtraLine},
+        {"no end", Record().substr(0, Record().size() - 5), RecordIncomplete, ExtraLine},
+        {"after the end", Record() + "made:" + D + "\r\n", RecordAfterEnd, ExtraLine + 1},
+        {"empty line after the end", Record() + "\r\n", RecordAfterEnd, ExtraLine + 1},
         {"no header", Record().substr(sizeof RecordHeader + 1), RecordNotOurs, 1},
         {"header in other case", "quenlit install record 1\r\nend\r\n", RecordNotOurs, 1},
         {"other version", "Quenlit install record 2\r\ndir:" + D + "\r\nend\r\n", RecordNotOurs, 1},
@@ -300,22 +324,5 @@ TEST(UninstallCommandTest, WordsOfTheCommandLine)
         ASSERT_EQ(count, row.count);
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(std::string(words[i].text, words[i].length), row.words[i]);
-    }
-}
-
-TEST(UninstallCommandTest, DecimalNumbers)
-{
-    static const struct {
-        const char *text;
-        bool read;
-        unsigned long value;
-    } rows[] = {{"0", true, 0}, {"123", true, 123}, {"999999999", true, 999999999}, {"1234567890", false, 0},
-                {"", false, 0}, {"12a", false, 0},  {"-1", false, 0}};
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.text);
-        unsigned long value = 77;
-        EXPECT_EQ(ReadDecimal({row.text, strlen(row.text)}, &value), row.read);
-        if (row.read)
-            EXPECT_EQ(value, row.value);
     }
 }
