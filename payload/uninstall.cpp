@@ -5,7 +5,7 @@
 // cannot be deleted, so it then copies itself to a temporary file and starts
 // the copy in its removing role; the copy waits until this process has
 // ended, removes what the record names (only the fixed candidates of
-// system/install_record.h, never anything recursively), shows the result and
+// install/install_record.h, never anything recursively), shows the result and
 // asks the system to delete the copy at the next restart.
 //
 // Deliberately small: plain Win32 and string code, no C run-time formatting.
@@ -15,7 +15,7 @@
 
 #include "payload/uninstall_command.h"
 #include "shell/product.h"
-#include "system/install_record.h"
+#include "install/install_record.h"
 #include "system/library_loading.h"
 
 namespace {

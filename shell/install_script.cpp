@@ -10,7 +10,7 @@
 #include "pages/licence_page.h"
 #include "pages/message_pages.h"
 #include "shell/product.h"
-#include "system/install_log.h"
+#include "install/install_log.h"
 #include "system/registry.h"
 
 static constexpr int DirectorySize = 260;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shell/product.h"
-#include "system/install_log.h"
-#include "system/install_record.h"
+#include "install/install_log.h"
+#include "install/install_record.h"
 
 namespace {
 

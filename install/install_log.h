@@ -4,7 +4,7 @@
 // naming what it created in at the head of InstallLog. The lines live on the
 // heap until the process ends. At the end of a successful install,
 // WriteInstallRecord writes them to install.log in the install directory
-// (system/install_record.h), where the uninstaller reads them.
+// (install/install_record.h), where the uninstaller reads them.
 #pragma once
 
 #include <cstddef>

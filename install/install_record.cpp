@@ -1,4 +1,4 @@
-#include "system/install_record.h"
+#include "install/install_record.h"
 
 #include <cstring>
 #ifndef _WIN32

@@ -1,11 +1,11 @@
-#include "system/install_log.h"
+#include "install/install_log.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "install/install_record.h"
 #include "package/extract.h"
 #include "system/files.h"
-#include "system/install_record.h"
 #include "system/os.h"
 #include "system/registry.h"
 
