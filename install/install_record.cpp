@@ -345,3 +345,11 @@ bool RecordDirectory(const char *recordPath, char *directory)
     directory[length] = '\0';
     return IsCleanDirectory(directory);
 }
+
+void SideFileName(const char *path, const char *extension, char *side)
+{
+    size_t length = strlen(path);
+    memcpy(side, path, length + 1);
+    if (length >= 3)
+        memcpy(side + length - 3, extension, 3);
+}

@@ -10,7 +10,10 @@
 #include "pages/licence_page.h"
 #include "pages/message_pages.h"
 #include "shell/product.h"
+#include "shell/window.h"
 #include "install/install_log.h"
+#include "install/journal.h"
+#include "install/transaction.h"
 #include "system/registry.h"
 
 static constexpr int DirectorySize = 260;
@@ -71,6 +74,26 @@ static bool ReadPreviousInstall(char *directory)
     return ReadRegistryValue(productKey, directory, &size) == Ok && size != 0 && IsFullPath(directory);
 }
 
+// Every way out of a failed install but Retry (Back, Cancel, the close box,
+// an error page that cannot be shown) first undoes what the run changed.
+// Only a rollback that fails says so, in one message.
+static Step StepAfterInstall(Status result)
+{
+    if (result == Ok)
+        return Finish;
+    Status choice = ShowErrorPage(result);
+    if (choice == Retry)
+        return Install;
+    if (RollBackInstall() != Ok) {
+        char text[ErrorTextSize + 200];
+        FormatText(text, sizeof text,
+                   "The installation could not be undone completely; nothing of it was deleted.\r\n\r\n%s",
+                   TheErrorRecord.text);
+        MessageBoxA(MainWindow, text, InstallClassName, MB_OK | MB_ICONWARNING);
+    }
+    return choice == Back ? Ready : Done;
+}
+
 int RunInstallScript()
 {
     static char directory[DirectorySize];
@@ -105,7 +128,7 @@ int RunInstallScript()
                              Install);
             break;
         case Install:
-            step = StepAfter(RunInstallSequence(directory), Install, Ready, Finish);
+            step = StepAfterInstall(RunInstallSequence(directory));
             break;
         case Finish:
             step = StepAfter(ShowFinishPage(Product::Finish1, Product::Finish2, Product::Finish3), Finish, Finish,
@@ -161,6 +184,10 @@ Status RunInstallSequence(char *directory)
 {
     using namespace Product;
     Status status = CheckInstallDirectory(directory);
+    // A retry runs with this run's changes in the journal; only a fresh run
+    // may find what a killed one left.
+    if (status == Ok && !TheJournal)
+        CleanUpLeftovers(directory);
     if (status == Ok)
         status = InstallDirectory(directory);
     if (status == Ok)
@@ -175,5 +202,7 @@ Status RunInstallSequence(char *directory)
     // removed, so failing to write it fails the install.
     if (status == Ok)
         status = WriteInstallRecord(directory);
+    if (status == Ok)
+        CommitInstall();
     return status;
 }

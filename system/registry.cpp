@@ -77,6 +77,11 @@ Status ReadRegistryValue(char *path, char *buffer, DWORD *size)
 
 Status WriteRegistryString(const char *path, const char *value)
 {
+    return WriteRegistryData(path, REG_SZ, value, value ? static_cast<DWORD>(strlen(value) + 1) : 0);
+}
+
+Status WriteRegistryData(const char *path, DWORD type, const void *data, DWORD size)
+{
     const char *first = strchr(path, '\\');
     if (!first)
         return Ok;
@@ -102,8 +107,8 @@ Status WriteRegistryString(const char *path, const char *value)
                                      KEY_ALL_ACCESS, nullptr, &key, &disposition);
     if (status != Ok)
         return status;
-    if (value)
-        status = SetStringValue(key, last + 1, value);
+    if (data)
+        status = OsRegSetValueEx(key, last + 1, 0, type, static_cast<const BYTE *>(data), size);
     return CloseKeyKeepingStatus(&key, status);
 }
 

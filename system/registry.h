@@ -31,6 +31,10 @@ Status ReadRegistryValue(char *path, char *buffer, DWORD *size);
 // 0) when the key path does not fit RegistryKeyPathSize.
 Status WriteRegistryString(const char *path, const char *value);
 
+// As WriteRegistryString for a value of any type: `size` bytes of `data`
+// as `type`; null data only creates the key.
+Status WriteRegistryData(const char *path, DWORD type, const void *data, DWORD size);
+
 // Sets `valueName` of `key` to `value`, terminator stored.
 Status SetStringValue(HKEY key, const char *valueName, const char *value);
 
