@@ -165,7 +165,9 @@ Status PutFileInPlace(const char *temporary, const char *path)
     // The earlier file goes aside unless this run created the file or holds
     // it aside already: a retry must never replace the earliest kept copy.
     bool keep = kind == File && (!entry || (entry->type == JournalReplaced && keptKind == Missing));
-    Status status = RecordChange(JournalFile, path, keep ? JournalReplaced : JournalCreated, nullptr, 0);
+    // A folder in the way is no file of ours: the rename fails on it.
+    Status status = kind == Directory ? Ok : RecordChange(JournalFile, path, keep ? JournalReplaced : JournalCreated,
+                                                          nullptr, 0);
     if (status == Ok && keep)
         status = OsMoveFileEx(path, kept, 0);
     if (status == Ok)

@@ -7,11 +7,15 @@
 HWND ErrorWindow;
 Status ErrorPageResult;
 
+static void CloseErrorPage(Status result);
+
 Status ShowErrorPage(Status status)
 {
     if (status == Ok)
         return Ok;
-    RunFlag = 1;
+    // Cancel and the close box come back here as a quit: the failed install
+    // is undone before the process ends.
+    RunFlag = RunFlagQuitReturns;
     if (OsCreateDialog(AppInstance, "Error", MainWindow, nullptr, &ErrorWindow) != Ok)
         return status;
     if (ErrorWindow) {
@@ -19,6 +23,8 @@ Status ShowErrorPage(Status status)
         FocusItem(ErrorWindow, IDOK);
     }
     RunPageLoop();
+    if (RunFlag == RunFlagQuitReturns)
+        CloseErrorPage(status);
     return ErrorPageResult;
 }
 
