@@ -227,6 +227,24 @@ bool RemoveFile(const char *path, Outcome *outcome)
     }
 }
 
+// What an install killed midway left (install/transaction.h): a file on
+// its way in is deleted, an earlier file kept aside goes back to its name.
+// Only the program's own names are touched.
+void CleanUpLeftovers(const Record &record)
+{
+    const char *const names[] = {RecordFiles[0], RecordFiles[1], RecordFileName};
+    for (const char *name : names) {
+        char path[RecordPathSize + 16];
+        char side[RecordPathSize + 16];
+        Copy(path, record.directory, "\\");
+        Copy(path + strlen(path), name, "");
+        SideFileName(path, TemporaryExtension, side);
+        DeleteFileA(side);
+        SideFileName(path, KeptExtension, side);
+        MoveFileExA(side, path, MOVEFILE_REPLACE_EXISTING);
+    }
+}
+
 bool RemoveFiles(const Record &record, Outcome *outcome)
 {
     for (int i = 0; i < RecordFileCount; ++i) {
@@ -419,6 +437,7 @@ int RunRemover(const CommandWord *words)
     Record record;
     if (!DirectoryOfRecordWord(words[3], record.directory))
         return Refuse("The uninstaller was not given an install record in a plain local folder.", ExitRefused);
+    CleanUpLeftovers(record);
     int loaded = LoadRecord(&record);
     if (loaded != ExitRemoved)
         return loaded;

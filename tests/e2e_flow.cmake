@@ -52,3 +52,9 @@ add_test(NAME FlowSeamIsNotShipped
 add_wine_test(uninstall_test
     SOURCES e2e/uninstall_test.cpp
     LIBRARIES e2e_install_flow)
+
+# The transaction: the installer killed at each step, a file in use during
+# the rollback.
+add_wine_test(transaction_test
+    SOURCES e2e/transaction_test.cpp
+    LIBRARIES e2e_install_flow)
