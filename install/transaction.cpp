@@ -19,6 +19,7 @@ namespace {
 // file that another program holds open is often let go within seconds.
 constexpr int UndoAttempts = 30;
 constexpr DWORD UndoPause = 100;
+constexpr DWORD EarlierValueSize = 65536;
 
 // A registry path's key text ("HKLM\A\B") into `key`, and where the
 // value's name starts in `path`; false when it has no key part.
@@ -128,14 +129,9 @@ Status UndoOnce(const JournalEntry *entry)
 
 Status Undo(const JournalEntry *entry)
 {
-    Status status = Ok;
-    for (int attempt = 0; attempt < UndoAttempts; ++attempt) {
-        if (attempt)
-            Sleep(UndoPause);
-        status = UndoOnce(entry);
-        if (status == Ok)
-            break;
-    }
+    Status status;
+    for (int attempt = UndoAttempts; (status = UndoOnce(entry)) != Ok && --attempt > 0;)
+        Sleep(UndoPause);
     RunLog("Rollback: %s %s", status == Ok ? "undone" : TheErrorRecord.text, entry->path);
     return status;
 }
@@ -204,32 +200,28 @@ Status RecordNewKeys(const char *path)
 
 Status RecordEarlierValue(const char *path)
 {
+    // Room for any value the install would overwrite; a larger one fails
+    // the action (ERROR_MORE_DATA) before anything is changed. Zero-filled
+    // memory takes no room in the program file.
+    static uint8_t earlier[EarlierValueSize];
     char keyText[KeyTextSize];
     const char *name;
     if (FindChange(JournalValue, path) || !SplitRegistryPath(path, keyText, &name))
         return Ok;
     HKEY key = nullptr;
     DWORD type = JournalAbsent;
-    DWORD size = 0;
-    uint8_t *data = nullptr;
+    DWORD size = sizeof earlier;
     Status status = OpenRegistryKey(keyText, &key);
-    if (key) {
-        status = OsRegQueryValueEx(key, name, nullptr, &type, nullptr, &size);
-        if (status == Ok && size) {
-            data = static_cast<uint8_t *>(malloc(size));
-            status = data ? OsRegQueryValueEx(key, name, nullptr, &type, data, &size)
-                          : RecordOwnError("There is not enough memory to keep the registry value %s.", path);
-        }
-        status = CloseKeyKeepingStatus(&key, status);
-    }
+    if (key)
+        status = CloseKeyKeepingStatus(&key, OsRegQueryValueEx(key, name, nullptr, &type, earlier, &size));
     if (status != Ok && IsMissingCode()) {
         type = JournalAbsent;
-        size = 0;
         status = Ok;
     }
+    if (type == JournalAbsent)
+        size = 0;
     if (status == Ok)
-        status = RecordChange(JournalValue, path, type, data, size);
-    free(data);
+        status = RecordChange(JournalValue, path, type, earlier, size);
     return status;
 }
 
