@@ -40,18 +40,13 @@ Status RollBackJournal(UndoChange undo)
 {
     ErrorRecord first = {};
     Status result = Ok;
-    JournalEntry **link = &TheJournal;
-    while (JournalEntry *entry = *link) {
-        if (undo(entry) == Ok) {
-            *link = entry->older;
-            free(entry);
-            continue;
-        }
-        if (result == Ok) {
+    while (JournalEntry *entry = TheJournal) {
+        if (undo(entry) != Ok && result == Ok) {
             first = TheErrorRecord;
             result = &TheErrorRecord;
         }
-        link = &entry->older;
+        TheJournal = entry->older;
+        free(entry);
     }
     if (result != Ok)
         TheErrorRecord = first;

@@ -6,8 +6,8 @@
 //
 // The verbs are the only way in: an action records a change before it makes
 // it (a failed record means it must not make it); RollBackJournal undoes the
-// changes newest first, keeping every entry whose undoing failed;
-// CommitJournal finishes them and ends the journal. A change is recorded
+// changes newest first and ends the journal; CommitJournal finishes them and
+// ends the journal. A change is recorded
 // once: a retried action that records it again keeps the first entry, so
 // the earliest kept file and the earliest value are never lost.
 #pragma once
@@ -56,10 +56,11 @@ using UndoChange = Status (*)(const JournalEntry *entry);
 // Finishes one change of a successful run (deletes a kept file).
 using FinishChange = void (*)(const JournalEntry *entry);
 
-// Undoes every change, newest first. Ok when each was undone, and the
-// journal is then empty; otherwise the first failure's status (its record
-// restored after the later steps), and the journal keeps the entries whose
-// undoing failed, in their order.
+// Undoes every change, newest first, and empties the journal. Ok when each
+// was undone; otherwise the first failure's status (its record restored
+// after the later steps). A change that could not be undone is forgotten
+// too: a later commit must never delete the earlier file it kept aside,
+// which the next run's cleanup puts back instead.
 Status RollBackJournal(UndoChange undo);
 
 // Finishes every change, newest first, and empties the journal.

@@ -30,8 +30,8 @@ void CommitInstall();
 // directories it created deleted when empty. A step that fails is retried
 // for a few seconds. Ok when everything was restored; otherwise the first
 // failure, whose text names what could not be restored and where the kept
-// copy is; nothing of it is deleted then, and its entry stays journalled.
-// Shows no window.
+// copy is; nothing of it is deleted then (the next run's cleanup puts a
+// kept file back). The journal ends either way. Shows no window.
 Status RollBackInstall();
 
 // Before an install into `directory`: deletes the temporary files a killed

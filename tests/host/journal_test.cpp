@@ -1,7 +1,7 @@
 // The journal of an install run, on the host under the sanitizers: its
 // entries, the rule that a change is recorded once (the earliest earlier
-// state wins), rollback newest first keeping what could not be undone, and
-// commit. The undo and finish steps are stand-ins that note what they saw.
+// state wins), rollback newest first that goes on past a step it could not
+// undo, and commit. The undo and finish steps are stand-ins that note what they saw.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,7 +97,7 @@ TEST_F(JournalTest, AChangeIsRecordedOnceAndTheEarliestStateWins)
     EXPECT_EQ(FindChange(JournalDirectory, "C:\\Q\\Italian.dic"), nullptr);
 }
 
-TEST_F(JournalTest, AFailedStepKeepsItsEntryTheOthersGoOnAndTheFirstFailureIsReported)
+TEST_F(JournalTest, AFailedStepDoesNotStopTheOthersTheFirstFailureIsReportedAndTheJournalEnds)
 {
     RecordAnInstall();
     Failing = {"C:\\Q\\Italian.dic", "HKLM\\Software\\Orlenby\\Name"};
@@ -107,15 +107,12 @@ TEST_F(JournalTest, AFailedStepKeepsItsEntryTheOthersGoOnAndTheFirstFailureIsRep
     // stands although the file failed after it.
     EXPECT_STREQ(TheErrorRecord.text, "cannot undo HKLM\\Software\\Orlenby\\Name");
     EXPECT_EQ(Seen.size(), 5u);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{std::string("3:HKLM\\Software\\Orlenby\\Name=1/old") + '\0',
-                                                   "1:C:\\Q\\Italian.dic"}));
-
-    // A later rollback tries again what is left, and only that.
-    Seen.clear();
-    Failing.clear();
-    EXPECT_EQ(Ok, RollBackJournal(UndoStandIn));
-    EXPECT_EQ(Seen.size(), 2u);
+    // Nothing is left for a later commit to finish (a kept file it would
+    // delete stays for the next run's cleanup).
     EXPECT_EQ(TheJournal, nullptr);
+    Seen.clear();
+    CommitJournal(FinishStandIn);
+    EXPECT_TRUE(Seen.empty());
 }
 
 TEST_F(JournalTest, CommitFinishesEveryChangeAndEndsTheJournal)
