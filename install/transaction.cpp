@@ -7,7 +7,6 @@
 
 #include "install/install_record.h"
 #include "install/journal.h"
-#include "shell/product.h"
 #include "system/files.h"
 #include "system/os.h"
 #include "system/registry.h"
@@ -39,10 +38,27 @@ bool SplitRegistryPath(const char *path, char *key, const char **name)
 
 // The last failure says that the path names nothing (a name the system
 // refuses names nothing either).
-bool IsMissingCode()
+// The key of a registry path opened (null when the path names none), and
+// where the value's name starts in it.
+Status OpenKeyOf(const char *path, HKEY *key, const char **name)
+{
+    char keyText[KeyTextSize];
+    *key = nullptr;
+    if (!SplitRegistryPath(path, keyText, name))
+        return Ok;
+    return OpenRegistryKey(keyText, key);
+}
+
+__attribute__((noinline)) bool IsMissingCode()
 {
     int32_t code = TheErrorRecord.code;
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME;
+}
+
+// Where the earlier file of `path` is kept aside.
+__attribute__((noinline)) void KeptName(const char *path, char *kept)
+{
+    SideFileName(path, KeptExtension, kept);
 }
 
 // The failed status of renaming `from` over `to`, Ok when it was renamed.
@@ -59,7 +75,7 @@ Status UndoFile(const JournalEntry *entry)
     if (entry->type == JournalCreated)
         return OsDeleteFile(entry->path);
     char kept[RecordPathSize];
-    SideFileName(entry->path, KeptExtension, kept);
+    KeptName(entry->path, kept);
     FileKind kind;
     GetFileKind(kept, &kind);
     // Nothing kept: the earlier file was never moved, and is in place.
@@ -68,12 +84,9 @@ Status UndoFile(const JournalEntry *entry)
 
 Status UndoValue(const JournalEntry *entry)
 {
-    char keyText[KeyTextSize];
     const char *name;
-    HKEY key = nullptr;
-    Status status = Ok;
-    if (SplitRegistryPath(entry->path, keyText, &name))
-        status = OpenRegistryKey(keyText, &key);
+    HKEY key;
+    Status status = OpenKeyOf(entry->path, &key, &name);
     if (key) {
         if (entry->type == JournalAbsent)
             status = OsRegDeleteValue(key, name);
@@ -141,10 +154,10 @@ void Finish(const JournalEntry *entry)
     if (entry->kind != JournalFile || entry->type != JournalReplaced)
         return;
     char kept[RecordPathSize];
-    SideFileName(entry->path, KeptExtension, kept);
+    KeptName(entry->path, kept);
     // A read-only earlier file cannot be deleted as it is.
     OsSetFileAttributes(kept, FILE_ATTRIBUTE_NORMAL);
-    RunLog("Commit: %s %s", OsDeleteFile(kept) == Ok ? "deleted" : TheErrorRecord.text, kept);
+    OsDeleteFile(kept);
 }
 
 } // namespace
@@ -152,7 +165,7 @@ void Finish(const JournalEntry *entry)
 Status PutFileInPlace(const char *temporary, const char *path)
 {
     char kept[RecordPathSize];
-    SideFileName(path, KeptExtension, kept);
+    KeptName(path, kept);
     const JournalEntry *entry = FindChange(JournalFile, path);
     FileKind kind;
     FileKind keptKind;
@@ -204,14 +217,13 @@ Status RecordEarlierValue(const char *path)
     // the action (ERROR_MORE_DATA) before anything is changed. Zero-filled
     // memory takes no room in the program file.
     static uint8_t earlier[EarlierValueSize];
-    char keyText[KeyTextSize];
-    const char *name;
-    if (FindChange(JournalValue, path) || !SplitRegistryPath(path, keyText, &name))
+    if (FindChange(JournalValue, path))
         return Ok;
-    HKEY key = nullptr;
+    const char *name;
+    HKEY key;
     DWORD type = JournalAbsent;
     DWORD size = sizeof earlier;
-    Status status = OpenRegistryKey(keyText, &key);
+    Status status = OpenKeyOf(path, &key, &name);
     if (key)
         status = CloseKeyKeepingStatus(&key, OsRegQueryValueEx(key, name, nullptr, &type, earlier, &size));
     if (status != Ok && IsMissingCode()) {
@@ -237,8 +249,8 @@ Status RollBackInstall()
 
 void CleanUpLeftovers(const char *directory)
 {
-    static const char *const names[] = {Product::DictionaryEntry, Product::UninstallerEntry, RecordFileName};
-    for (const char *name : names) {
+    for (int i = 0; i <= RecordFileCount; ++i) {
+        const char *name = i < RecordFileCount ? RecordFiles[i] : RecordFileName;
         char path[RecordPathSize];
         char side[RecordPathSize];
         int length = FormatText(path, sizeof path, "%s\\%s", directory, name);
@@ -249,7 +261,7 @@ void CleanUpLeftovers(const char *directory)
         GetFileKind(side, &kind);
         if (kind == File)
             RunLog("Cleanup: %s %s", OsDeleteFile(side) == Ok ? "deleted" : TheErrorRecord.text, side);
-        SideFileName(path, KeptExtension, side);
+        KeptName(path, side);
         GetFileKind(side, &kind);
         if (kind == File)
             RunLog("Cleanup: %s %s", Rename(side, path) == Ok ? "put back" : TheErrorRecord.text, side);
