@@ -93,6 +93,7 @@ include(cmake/signing.cmake)
 
 add_subdirectory(system)
 add_subdirectory(package)
+add_subdirectory(install)
 add_subdirectory(chooser)
 add_subdirectory(shell)
 add_subdirectory(resources)

@@ -11,6 +11,7 @@
 
 #include "package/archive.h"
 #include "system/files.h"
+#include "system/os.h"
 
 namespace {
 
@@ -107,22 +108,40 @@ void SetLastWriteTime(HANDLE file, const LocalHeader &header)
 // file.
 Status ExtractEntry(const char *name, const char *directory)
 {
+    char path[PathSize];
+    return ExtractEntryBeside(name, directory, nullptr, path);
+}
+
+Status ExtractEntryBeside(const char *name, const char *directory, const char *extension, char *path)
+{
     const uint8_t *localHeader = FindEntryByName(name);
     if (!localHeader)
         return RecordPackageError("has no entry %.*s: get the installer again", QuotedLength, name);
-    char path[PathSize];
     Status status = JoinPath(path, directory, name);
     if (status != Ok)
         return status;
-    return WriteEntryFile(localHeader, path);
+    char written[PathSize];
+    memcpy(written, path, PathSize);
+    size_t length = strlen(written);
+    if (!extension)
+        return WriteEntryFile(localHeader, written);
+    if (length >= 3)
+        memcpy(written + length - 3, extension, 3);
+    status = WriteEntryFile(localHeader, written);
+    if (status != Ok)
+        DeleteAfterFailure(written);
+    return status;
 }
 
 // A failed status (code 0) naming the path, creating nothing, when no local
 // header stands at `localHeader` (the reader also answers so for an entry
 // whose data would run past the archive). Otherwise the first failure of
 // the open, the writing, the inflation, the check of size and CRC-32
-// against the local header, or the close; the file stays as written, and
-// gets the entry's time only when everything before the close succeeded.
+// against the local header, the flush or the close; the file stays as
+// written, and gets the entry's time only when the check succeeded. The
+// flush puts the bytes on the disk before the caller renames the file into
+// place, so that after a power cut the name never holds a file whose data
+// never reached the disk.
 Status WriteEntryFile(const uint8_t *localHeader, const char *path)
 {
     LocalHeader header;
@@ -151,7 +170,9 @@ Status WriteEntryFile(const uint8_t *localHeader, const char *path)
         result = RecordOwnError("The package entry %.*s is damaged (size or CRC-32 does not match)", shown, name);
     }
 
-    if (result == Ok)
+    if (result == Ok) {
         SetLastWriteTime(file, header);
+        result = OsFlushFileBuffers(file);
+    }
     return CloseFile(file, result);
 }

@@ -9,7 +9,12 @@
 // naming the entry, writing nothing, when no entry matches.
 Status ExtractEntry(const char *name, const char *directory);
 
-// Writes the entry whose local header is at `localHeader` to `path`; a
-// failed status (code 0), creating nothing, when no local header stands
-// there.
+// As ExtractEntry, but the file written is directory\name with the
+// name's three-letter extension replaced by `extension`, and deleted again
+// when anything fails; directory\name goes to `path` (260 bytes).
+Status ExtractEntryBeside(const char *name, const char *directory, const char *extension, char *path);
+
+// Writes the entry whose local header is at `localHeader` to `path`, and
+// flushes it to the disk; a failed status (code 0), creating nothing, when
+// no local header stands there.
 Status WriteEntryFile(const uint8_t *localHeader, const char *path);

@@ -8,11 +8,15 @@
 HWND ErrorWindow;
 Status ErrorPageResult;
 
+static void CloseErrorPage(Status result);
+
 Status ShowErrorPage(Status status)
 {
     if (status == Ok)
         return Ok;
-    RunFlag = 1;
+    // Cancel and the close box come back here as a quit: the failed install
+    // is undone before the process ends.
+    RunFlag = RunFlagQuitReturns;
     if (OsCreateDialog(AppInstance, "Error", MainWindow, nullptr, &ErrorWindow) != Ok)
         return status;
     if (ErrorWindow) {
@@ -20,6 +24,8 @@ Status ShowErrorPage(Status status)
         FocusItem(ErrorWindow, IDOK);
     }
     RunPageLoop();
+    if (RunFlag == RunFlagQuitReturns)
+        CloseErrorPage(Cancelled);
     return ErrorPageResult;
 }
 
@@ -36,7 +42,7 @@ static void CloseErrorPage(Status result)
     InvalidateRect(MainWindow, nullptr, TRUE);
     RunFlag = 0;
     ErrorPageResult = result;
-    RunLog("error page: %s", result == Retry ? "Retry" : "Back");
+    RunLog("error page: %s", result == Retry ? "Retry" : result == Back ? "Back" : "Cancel");
 }
 
 LRESULT ErrorPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

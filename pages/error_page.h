@@ -11,7 +11,9 @@ extern HWND ErrorWindow;
 extern Status ErrorPageResult;
 
 // Ok for Ok, without showing anything. For a failure: Retry or Back as the
-// user chose, or the given status when the page cannot be created.
+// user chose, Cancelled when the user stopped the installer (Cancel or the
+// close box, answered Yes), or the given status when the page cannot be
+// created; the caller then ends the flow.
 Status ShowErrorPage(Status status);
 
 LRESULT ErrorPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

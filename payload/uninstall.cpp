@@ -6,7 +6,7 @@
 // program's file cannot be deleted, so it then copies itself to a temporary
 // file and starts the copy in its removing role (/REMOVE), which removes
 // what the record names (only the fixed candidates of
-// system/install_record.h, never anything recursively) and hands the result
+// install/install_record.h, never anything recursively) and hands the result
 // back through a pipe; this process waits for it and ends with it as its
 // exit code. The copy then removes this program's file and the folders
 // that held it, shows the result (not with /S) and asks the system to
@@ -21,7 +21,7 @@
 #include "shell/command_line.h"
 #include "shell/exit_codes.h"
 #include "shell/product.h"
-#include "system/install_record.h"
+#include "install/install_record.h"
 #include "system/library_loading.h"
 #include "system/run_log.h"
 #include "system/running_lock.h"
@@ -236,6 +236,24 @@ bool RemoveFile(const char *path, Outcome *outcome)
     }
 }
 
+// What an install killed midway left (install/transaction.h): a file on
+// its way in is deleted, an earlier file kept aside goes back to its name.
+// Only the program's own names are touched.
+void CleanUpLeftovers(const Record &record)
+{
+    const char *const names[] = {RecordFiles[0], RecordFiles[1], RecordFileName};
+    for (const char *name : names) {
+        char path[RecordPathSize + 16];
+        char side[RecordPathSize + 16];
+        Copy(path, record.directory, "\\");
+        Copy(path + strlen(path), name, "");
+        SideFileName(path, TemporaryExtension, side);
+        DeleteFileA(side);
+        SideFileName(path, KeptExtension, side);
+        MoveFileExA(side, path, MOVEFILE_REPLACE_EXISTING);
+    }
+}
+
 // The record's file `index` of RecordFiles, when the record names it.
 bool RemoveRecordFile(const Record &record, int index, Outcome *outcome)
 {
@@ -442,10 +460,12 @@ int RunRemover(const CommandOptions &options)
 
     Record record;
     int result = ExitFailed;
-    if (!DirectoryOfRecord(options.record, strlen(options.record), record.directory))
+    if (!DirectoryOfRecord(options.record, strlen(options.record), record.directory)) {
         result = Refuse("The uninstaller was not given an install record in a plain local folder.", ExitFailed);
-    else
+    } else {
+        CleanUpLeftovers(record);
         result = LoadRecord(&record);
+    }
     if (result != ExitSuccess) {
         HandBack(result);
         return result;

@@ -5,13 +5,16 @@
 
 #include <cstring>
 
+#include "install/install_log.h"
+#include "install/journal.h"
+#include "install/transaction.h"
 #include "pages/directory_page.h"
 #include "pages/error_page.h"
 #include "pages/licence_page.h"
 #include "pages/message_pages.h"
 #include "shell/exit_codes.h"
 #include "shell/product.h"
-#include "system/install_log.h"
+#include "shell/window.h"
 #include "system/registry.h"
 #include "system/run_log.h"
 
@@ -57,10 +60,20 @@ static Step StepAfter(Status result, Step retry, Step back, Step forward)
     Status choice = ShowErrorPage(result);
     if (choice == Retry)
         return retry;
-    if (choice == Back)
-        return back;
-    FlowExitCode = ExitFailed;
-    return Done;
+    // Every other way out of a failure (Back, Cancel, the close box, an
+    // error page that cannot be shown) first undoes what the install
+    // changed, when it changed anything. Only a rollback that fails says
+    // so, in one message.
+    FlowExitCode = choice == Cancelled ? ExitCancelled : ExitFailed;
+    if (RollBackInstall() != Ok) {
+        FlowExitCode = ExitFailed;
+        char text[ErrorTextSize + 200];
+        FormatText(text, sizeof text,
+                   "The installation could not be undone completely; nothing of it was deleted.\r\n\r\n%s",
+                   TheErrorRecord.text);
+        MessageBoxA(MainWindow, text, InstallClassName, MB_OK | MB_ICONWARNING);
+    }
+    return choice == Back ? back : Done;
 }
 
 // A directory given as a drive and folder (C:\...) or as a network share
@@ -154,13 +167,6 @@ unsigned RunInstallScript(const char *givenDirectory)
     return FlowExitCode;
 }
 
-// The transaction's rollback of this run's changes goes here: Ok when all
-// of them were undone, else the failure naming what could not be restored.
-static Status AbandonFailedInstall()
-{
-    return Ok;
-}
-
 unsigned RunSilentInstall(const char *givenDirectory)
 {
     // Without a default directory there is nothing to install into: the
@@ -178,7 +184,8 @@ unsigned RunSilentInstall(const char *givenDirectory)
     RunLog("install: %s", ResultText(status));
     if (status == Ok)
         return ExitSuccess;
-    AbandonFailedInstall();
+    // Not retried: the run is undone, each step logged, and it fails.
+    RollBackInstall();
     return ExitFailed;
 }
 
@@ -237,6 +244,10 @@ Status RunInstallSequence(char *directory)
 {
     using namespace Product;
     Status status = CheckInstallDirectory(directory);
+    // A retry runs with this run's changes in the journal; only a fresh run
+    // may find what a killed one left.
+    if (status == Ok && !TheJournal)
+        CleanUpLeftovers(directory);
     if (status == Ok)
         status = InstallDirectory(directory);
     if (status == Ok)
@@ -251,5 +262,7 @@ Status RunInstallSequence(char *directory)
     // removed, so failing to write it fails the install.
     if (status == Ok)
         status = WriteInstallRecord(directory);
+    if (status == Ok)
+        CommitInstall();
     return status;
 }

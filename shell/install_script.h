@@ -20,5 +20,7 @@ unsigned RunInstallScript(const char *givenDirectory);
 unsigned RunSilentInstall(const char *givenDirectory);
 
 // The eleven install actions in order, for the install directory
-// `directory`; the first failure, or Ok.
+// `directory`; the first failure, or Ok. Each action journals its changes
+// before it makes them (install/transaction.h); on Ok the run is committed.
+// A failed run stays in the journal until RollBackInstall or a retry.
 Status RunInstallSequence(char *directory);

@@ -23,8 +23,13 @@ Status BeginPage(const char *templateName, Handler handler);
 // Destroys the current page and clears the page state. Always Ok.
 Status EndPage();
 
+// RunFlag of a page whose caller must act before the process ends: the
+// quit message ends the loop and comes back to the caller.
+constexpr int RunFlagQuitReturns = 2;
+
 // Runs the message loop until the page ends. Ends the process with the quit
-// message's exit code when it arrives while RunFlag is 1.
+// message's exit code when it arrives while RunFlag is 1, and returns with
+// RunFlag still RunFlagQuitReturns when it arrives in that state.
 void RunPageLoop();
 
 // Always Ok.

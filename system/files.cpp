@@ -72,6 +72,13 @@ Status WriteAll(HANDLE handle, const void *data, uint32_t length)
     return Ok;
 }
 
+void DeleteAfterFailure(const char *path)
+{
+    ErrorRecord failure = TheErrorRecord;
+    OsDeleteFile(path);
+    TheErrorRecord = failure;
+}
+
 // The status of CreateDirectory.
 Status MakeDirectory(const char *path)
 {

@@ -19,5 +19,7 @@ Status OpenFile(const char *path, char mode, HANDLE *handle);
 Status CloseFile(HANDLE handle, Status earlier);
 Status WriteAll(HANDLE handle, const void *data, uint32_t length);
 Status MakeDirectory(const char *path);
+// Deletes the file after a failure, whose report the record keeps.
+void DeleteAfterFailure(const char *path);
 // Creates every missing directory of `path`; the text is the same on return.
 Status MakeDirectoryChain(char *path, int endIsSeparator);

@@ -56,6 +56,9 @@ Status OsGetFileAttributes(const char *path, DWORD *attributesOut)
 
 Status OsCreateDirectory(const char *path, SECURITY_ATTRIBUTES *security)
 {
+#ifdef INSTALLER_FAULT_SEAM
+    PauseAtStep();
+#endif
     return LastErrorUnless(CreateDirectoryA(path, security), "Create Directory", path);
 }
 
@@ -102,6 +105,9 @@ Status OsReadFile(HANDLE file, void *data, DWORD count, DWORD *countRead, OVERLA
 
 Status OsWriteFile(HANDLE file, const void *data, DWORD count, DWORD *countWritten, OVERLAPPED *overlapped)
 {
+#ifdef INSTALLER_FAULT_SEAM
+    PauseAtStep();
+#endif
     return LastErrorUnless(WriteFile(file, data, count, countWritten, overlapped), "WriteFile", nullptr);
 }
 
@@ -110,9 +116,61 @@ Status OsCloseHandle(HANDLE handle)
     return LastErrorUnless(CloseHandle(handle), "CloseHandle", nullptr);
 }
 
+Status OsFlushFileBuffers(HANDLE file)
+{
+#ifdef INSTALLER_FAULT_SEAM
+    PauseAtStep();
+#endif
+    return LastErrorUnless(FlushFileBuffers(file), "FlushFileBuffers", nullptr);
+}
+
+Status OsMoveFileEx(const char *from, const char *to, DWORD flags)
+{
+#ifdef INSTALLER_FAULT_SEAM
+    PauseAtStep();
+#endif
+    return LastErrorUnless(MoveFileExA(from, to, flags), "MoveFileEx", from);
+}
+
+Status OsDeleteFile(const char *path)
+{
+#ifdef INSTALLER_FAULT_SEAM
+    PauseAtStep();
+#endif
+    return LastErrorUnless(DeleteFileA(path), "DeleteFile", path);
+}
+
+Status OsRemoveDirectory(const char *path)
+{
+    return LastErrorUnless(RemoveDirectoryA(path), "RemoveDirectory", path);
+}
+
+Status OsSetFileAttributes(const char *path, DWORD attributes)
+{
+    return LastErrorUnless(SetFileAttributesA(path, attributes), "SetFileAttributes", path);
+}
+
+Status OsRegDeleteValue(HKEY key, const char *valueName)
+{
+    return CodeErrorUnless(RegDeleteValueA(key, valueName), "RegDeleteValue", valueName);
+}
+
+Status OsRegDeleteKey(HKEY key, const char *subkey)
+{
+    return CodeErrorUnless(RegDeleteKeyA(key, subkey), "RegDeleteKey", subkey);
+}
+
+Status OsRegQueryInfoKey(HKEY key, DWORD *subkeys, DWORD *values)
+{
+    return CodeErrorUnless(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, subkeys, nullptr, nullptr, values, nullptr,
+                                            nullptr, nullptr, nullptr),
+                           "RegQueryInfoKey", nullptr);
+}
+
 Status OsRegSetValueEx(HKEY key, const char *valueName, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
 {
 #ifdef INSTALLER_FAULT_SEAM
+    PauseAtStep();
     LONG injected;
     if (InjectedFault("RegSetValueEx", valueName, &injected))
         return RecordCodeError(injected, "RegSetValueEx", "%s", valueName);
@@ -128,6 +186,9 @@ Status OsRegCloseKey(HKEY key)
 Status OsRegCreateKeyEx(HKEY key, const char *subkey, DWORD reserved, char *keyClass, DWORD options,
                         REGSAM access, SECURITY_ATTRIBUTES *security, HKEY *resultKey, DWORD *disposition)
 {
+#ifdef INSTALLER_FAULT_SEAM
+    PauseAtStep();
+#endif
     return CodeErrorUnless(
         RegCreateKeyExA(key, subkey, reserved, keyClass, options, access, security, resultKey, disposition),
         "RegCreateKey", subkey);

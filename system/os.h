@@ -26,12 +26,20 @@ Status OsFindClose(HANDLE search);
 Status OsReadFile(HANDLE file, void *data, DWORD count, DWORD *countRead, OVERLAPPED *overlapped);
 Status OsWriteFile(HANDLE file, const void *data, DWORD count, DWORD *countWritten, OVERLAPPED *overlapped);
 Status OsCloseHandle(HANDLE handle);
+Status OsFlushFileBuffers(HANDLE file);
+Status OsMoveFileEx(const char *from, const char *to, DWORD flags);
+Status OsDeleteFile(const char *path);
+Status OsRemoveDirectory(const char *path);
+Status OsSetFileAttributes(const char *path, DWORD attributes);
 
 Status OsRegSetValueEx(HKEY key, const char *valueName, DWORD reserved, DWORD type, const BYTE *data, DWORD size);
 Status OsRegCloseKey(HKEY key);
 Status OsRegCreateKeyEx(HKEY key, const char *subkey, DWORD reserved, char *keyClass, DWORD options,
                         REGSAM access, SECURITY_ATTRIBUTES *security, HKEY *resultKey, DWORD *disposition);
 Status OsRegOpenKeyEx(HKEY key, const char *subkey, DWORD options, REGSAM access, HKEY *resultKey);
+Status OsRegDeleteValue(HKEY key, const char *valueName);
+Status OsRegDeleteKey(HKEY key, const char *subkey);
+Status OsRegQueryInfoKey(HKEY key, DWORD *subkeys, DWORD *values);
 Status OsRegQueryValueEx(HKEY key, const char *valueName, DWORD *reserved, DWORD *type, BYTE *data, DWORD *size);
 
 Status OsFindResource(HMODULE module, const char *name, const char *type, HRSRC *resourceOut);

@@ -40,3 +40,22 @@ bool InjectedFault(const char *callName, const char *detail, LONG *code)
     SetLastError(lastError);
     return inject;
 }
+
+void PauseAtStep()
+{
+    static long steps = 0;
+    DWORD lastError = GetLastError();
+    char setting[300];
+    DWORD length = GetEnvironmentVariableA("INSTALLER_PAUSE", setting, sizeof setting);
+    if (length > 0 && length < sizeof setting) {
+        char *rest = setting;
+        char *number = NextField(&rest);
+        if (rest && strtol(number, nullptr, 10) == ++steps) {
+            HANDLE marker = CreateFileA(rest, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (marker != INVALID_HANDLE_VALUE)
+                CloseHandle(marker);
+            Sleep(INFINITE);
+        }
+    }
+    SetLastError(lastError);
+}

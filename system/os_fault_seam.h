@@ -10,5 +10,11 @@
 
 #include <windows.h>
 
+// The variable INSTALLER_PAUSE holds "step|file": the wrappers that change
+// something count their calls, and the call numbered `step` (from 1)
+// creates `file` and waits for ever instead, so that a test can end the
+// process at that point.
+void PauseAtStep();
+
 // True, with the code to report in *code, when the call is to fail now.
 bool InjectedFault(const char *callName, const char *detail, LONG *code);

@@ -19,13 +19,17 @@ struct ErrorRecord {
 
 using Status = ErrorRecord *;
 
-// Back and Retry can never be the address of a record: the record is a
-// static object, far above the first page of the address space.
+// Back, Retry and Cancelled can never be the address of a record: the
+// record is a static object, far above the first page of the address space.
 constexpr uintptr_t BackValue = 4;
 constexpr uintptr_t RetryValue = 8;
+constexpr uintptr_t CancelledValue = 12;
 inline Status const Ok = nullptr;
 inline Status const Back = reinterpret_cast<Status>(BackValue);
 inline Status const Retry = reinterpret_cast<Status>(RetryValue);
+// The user stopped the installer from the error page (Cancel or the close
+// box, answered Yes): the caller undoes the run, then the process ends.
+inline Status const Cancelled = reinterpret_cast<Status>(CancelledValue);
 
 // ---- Written by the reporters only; read by the error page and tests.
 extern ErrorRecord TheErrorRecord;

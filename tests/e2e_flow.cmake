@@ -62,3 +62,9 @@ add_wine_test(uninstall_test
 add_wine_test(unattended_test
     SOURCES e2e/unattended_test.cpp
     LIBRARIES e2e_install_flow)
+
+# The transaction: the installer killed at each step, a file in use during
+# the rollback.
+add_wine_test(transaction_test
+    SOURCES e2e/transaction_test.cpp
+    LIBRARIES e2e_install_flow)

@@ -8,7 +8,8 @@
 // - stored: one plain WriteFile of the same bytes to a new file;
 // - deflated: bare zlib raw inflate of the same stream in 32 KiB passes,
 //   each written with WriteFile;
-// and the CRC-32 of the entry alone, the one piece of work extraction adds.
+// and the CRC-32 of the entry alone, and the flush to disk that extraction
+// does before it closes the file, each timed on its own.
 // Then it measures peak memory for the small and the large entry of each
 // kind, each in a child process of its own (peaks never fall within a
 // process), against a child that only maps and reads the archive.
@@ -123,14 +124,29 @@ double TimeExtract(const std::string &directory, const std::string &output)
     return seconds;
 }
 
+// The flush to disk that ExtractEntry does before it closes the file, timed
+// on its own after each run of the limit: the limit leaves it out.
+double LastFlush;
+
+void TimeFlush(HANDLE file)
+{
+    double start = Seconds();
+    if (!FlushFileBuffers(file))
+        Fail("cannot flush", "");
+    LastFlush = Seconds() - start;
+}
+
 double TimePlainWrite(const std::string &output, const uint8_t *data, uint32_t length)
 {
     DeleteFileA(output.c_str());
     double start = Seconds();
     HANDLE file = CreateOutput(output);
     WriteOrFail(file, data, length);
+    double seconds = Seconds() - start;
+    TimeFlush(file);
+    start = Seconds();
     CloseHandle(file);
-    return Seconds() - start;
+    return seconds + Seconds() - start;
 }
 
 double TimeBareInflate(const std::string &output, const uint8_t *data, uint32_t compressedSize)
@@ -155,8 +171,11 @@ double TimeBareInflate(const std::string &output, const uint8_t *data, uint32_t 
         WriteOrFail(file, buffer, sizeof buffer - stream.avail_out);
     } while (code == Z_OK);
     inflateEnd(&stream);
+    double seconds = Seconds() - start;
+    TimeFlush(file);
+    start = Seconds();
     CloseHandle(file);
-    return Seconds() - start;
+    return seconds + Seconds() - start;
 }
 
 // The CRC-32 of the entry's content alone, over memory.
@@ -191,10 +210,12 @@ void TimeArchive(const char *archive, const std::string &directory)
 
     // One untimed round warms the file system and the caches.
     TimeExtract(directory, output);
-    std::vector<double> extract, limit;
+    std::vector<double> extract, limit, flush;
     auto timeLimit = [&] {
-        return stored ? TimePlainWrite(output, entry.data, entry.header.uncompressedSize)
-                      : TimeBareInflate(output, entry.data, entry.header.compressedSize);
+        double seconds = stored ? TimePlainWrite(output, entry.data, entry.header.uncompressedSize)
+                                : TimeBareInflate(output, entry.data, entry.header.compressedSize);
+        flush.push_back(LastFlush);
+        return seconds;
     };
     // The two take turns going first, so that neither always follows the
     // other's freshly deleted file.
@@ -223,19 +244,23 @@ void TimeArchive(const char *archive, const std::string &directory)
         crc.push_back(TimeCrc(crcData, entry.header.uncompressedSize));
     DeleteFileA(output.c_str());
 
-    double e = Best(extract), l = Best(limit), c = Best(crc);
+    double e = Best(extract), l = Best(limit), c = Best(crc), f = Best(flush);
     double megabytes = entry.header.uncompressedSize / MiB;
     printf("%-8s %7.1f MiB (archive %7.1f MiB): ExtractEntry %6.3f s (%6.1f MiB/s), %-18s %6.3f s (%6.1f MiB/s), "
            "ratio %.3f; CRC-32 alone %6.3f s, ratio to the limit plus the CRC %.3f\n",
            stored ? "stored" : "deflated", megabytes, m.size / MiB, e, megabytes / e,
            stored ? "plain WriteFile" : "bare inflate+write", l, megabytes / l, e / l, c, e / (l + c));
+    printf("%-8s the flush of the written file alone %6.3f s; ratio to the limit plus the CRC and the flush %.3f\n",
+           stored ? "stored" : "deflated", f, e / (l + c + f));
     fflush(stdout);
-    char figures[384];
+    char figures[640];
     const char *kind = stored ? "stored" : "deflated";
     snprintf(figures, sizeof figures,
              "figure: extract_%s_%.0fMiB_speed %.1f MiB/s\nfigure: extract_%s_%.0fMiB_ratio %.3f x\n"
-             "figure: extract_%s_%.0fMiB_ratio_with_crc %.3f x\n",
-             kind, megabytes, megabytes / e, kind, megabytes, e / l, kind, megabytes, e / (l + c));
+             "figure: extract_%s_%.0fMiB_ratio_with_crc %.3f x\n"
+             "figure: extract_%s_%.0fMiB_flush %.1f ms\nfigure: extract_%s_%.0fMiB_ratio_with_crc_and_flush %.3f x\n",
+             kind, megabytes, megabytes / e, kind, megabytes, e / l, kind, megabytes, e / (l + c), kind, megabytes,
+             f * 1000, kind, megabytes, e / (l + c + f));
     Figures += figures;
     Unmap(m);
 }

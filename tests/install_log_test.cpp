@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "package/archive.h"
-#include "system/install_log.h"
+#include "install/install_log.h"
 #include "tests/registry_test_support.h"
 
 namespace {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "shell/product.h"
-#include "system/install_log.h"
-#include "system/install_record.h"
+#include "install/install_log.h"
+#include "install/journal.h"
+#include "install/transaction.h"
+#include "install/install_record.h"
 
 namespace {
 
@@ -35,12 +37,13 @@ Status Install(const std::string &directory)
     return InstallDirectory(text.data());
 }
 
-// The directories noted since `before`, newest first.
-std::vector<std::string> CreatedSince(const LogLine *before)
+// The directories journalled since `before`, newest first.
+std::vector<std::string> CreatedSince(const JournalEntry *before)
 {
     std::vector<std::string> created;
-    for (const LogLine *line = CreatedDirectories; line && line != before; line = line->next)
-        created.push_back(line->text);
+    for (const JournalEntry *entry = TheJournal; entry && entry != before; entry = entry->older)
+        if (entry->kind == JournalDirectory)
+            created.push_back(entry->path);
     return created;
 }
 
@@ -82,23 +85,29 @@ TEST(InstallRecordWriteTest, OnlyTheLevelsThatWereMissingAreNotedAsMade)
 {
     const std::string base = TestDirectory();
     const std::string directory = base + "\\a\\b";
-    const LogLine *before = CreatedDirectories;
+    const JournalEntry *before = TheJournal;
     ASSERT_EQ(Install(directory), Ok);
     EXPECT_EQ(CreatedSince(before), (std::vector<std::string>{directory, base + "\\a"}));
 
-    before = CreatedDirectories;
+    before = TheJournal;
     ASSERT_EQ(Install(directory), Ok);
     EXPECT_TRUE(CreatedSince(before).empty());
 }
 
-TEST(InstallRecordWriteTest, LevelsMadeBeforeAFailedLevelAreNoted)
+TEST(InstallRecordWriteTest, EveryMissingLevelIsJournalledBeforeItIsMadeAndRollBackRemovesThem)
 {
     const std::string base = TestDirectory();
-    const LogLine *before = CreatedDirectories;
+    const JournalEntry *before = TheJournal;
     // The system refuses a name with a question mark; the level above it
-    // has been made by then, and stays.
+    // has been made by then. Each missing level was journalled before the
+    // chain was made, the ones that never came too.
     EXPECT_NE(Install(base + "\\a\\b?c\\d"), Ok);
-    EXPECT_EQ(CreatedSince(before), (std::vector<std::string>{base + "\\a"}));
+    EXPECT_EQ(CreatedSince(before),
+              (std::vector<std::string>{base + "\\a\\b?c\\d", base + "\\a\\b?c", base + "\\a"}));
+    EXPECT_NE(GetFileAttributesA((base + "\\a").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(RollBackInstall(), Ok) << TheErrorRecord.text;
+    EXPECT_EQ(GetFileAttributesA((base + "\\a").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(TheJournal, nullptr);
 }
 
 TEST(InstallRecordWriteTest, RecordHoldsTheLastRunAndEveryLevelMadeOnTheWay)

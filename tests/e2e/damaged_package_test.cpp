@@ -221,11 +221,40 @@ TEST_F(DamagedPackageTest, AMissingEntryFailsItsInstallAction)
               "The installer's package has no entry Uninstall.exe: get the installer again");
 
     // The error page is no page of the main window: its question has no
-    // owner.
+    // owner. Cancel undoes the install: the folders it made and the
+    // dictionary go.
     ASSERT_TRUE(Click(&installer, again, IDCANCEL));
     ASSERT_TRUE(AnswerStopQuestion(&installer, nullptr, IDYES));
     ExpectCancelled();
-    ExpectActionsBefore(directory, 3);
+    EXPECT_FALSE(Exists(directory));
+    EXPECT_FALSE(Exists(directory.substr(0, directory.rfind('\\'))));
+}
+
+// Past the start-up check, an entry whose data is damaged (one byte of its
+// deflated stream) never reaches its name: the file written beside it is
+// checked and deleted, the error page says so, and Cancel leaves nothing.
+TEST_F(DamagedPackageTest, ADamagedEntryNeverReachesItsNameAndCancelLeavesNothing)
+{
+    std::string name = Product::DictionaryEntry;
+    // The dictionary is the archive's first entry: its data starts after
+    // the local header's 30 bytes and its name.
+    ASSERT_EQ(package.compare(30, name.size(), name), 0);
+    size_t offset = 30 + name.size() + package.size() / 8;
+    ASSERT_NO_FATAL_FAILURE(CopyWithChangedByte(UncheckedInstallerPath(), offset, static_cast<char>(package[offset] ^ 0x55)));
+    ASSERT_TRUE(Start(DamagedCopy));
+
+    HWND errorPage = ReachFlowPage(&installer, PageKind::Error);
+    ASSERT_NE(errorPage, nullptr);
+    printf("the error page says: %s\n", ReadItemText(errorPage, IDC_ERROR_TEXT).c_str());
+    std::string directory = DefaultInstallDirectory();
+    EXPECT_FALSE(Exists(directory + "\\Italian.dic"));
+    EXPECT_FALSE(Exists(directory + "\\Italian.nw~"));
+
+    ASSERT_TRUE(Click(&installer, errorPage, IDCANCEL));
+    ASSERT_TRUE(AnswerStopQuestion(&installer, nullptr, IDYES));
+    ExpectCancelled();
+    EXPECT_FALSE(Exists(directory.substr(0, directory.rfind('\\'))));
+    EXPECT_FALSE(RegistryKeyExists(Product::UninstallKey));
 }
 
 // Past the start-up check (in the test copy without it), a licence whose

@@ -6,6 +6,7 @@
 
 #include <shlobj.h>
 
+#include "install/install_record.h"
 #include "resources/resource_ids.h"
 #include "shell/product.h"
 #include "tests/system_text.h"
@@ -93,19 +94,23 @@ bool MakeInstallSucceed()
 
 std::string ExpectedErrorText()
 {
-    // The installer creates a new file where a folder stands (the file is
-    // not there to be truncated): ask the system for the same, for the
-    // code it gives now.
+    // The installer writes the file beside its name, then renames it onto
+    // the name, where a folder stands: ask the system for the same rename,
+    // for the code it gives now.
     std::string blocked = BlockedFile();
-    HANDLE file = CreateFileA(blocked.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    std::string written = blocked.substr(0, blocked.size() - 3) + TemporaryExtension;
+    std::string probe = blocked + " probe";
+    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
+    BOOL renamed = MoveFileExA(probe.c_str(), blocked.c_str(), MOVEFILE_REPLACE_EXISTING);
+    DWORD code = GetLastError();
+    DeleteFileA(probe.c_str());
+    if (renamed) {
         DeleteFileA(blocked.c_str());
         return "(nothing stands in the way: no failure)";
     }
-    DWORD code = GetLastError();
-    return FailureText(static_cast<int32_t>(code), "CreateFile", blocked.c_str());
+    return FailureText(static_cast<int32_t>(code), "MoveFileEx", written.c_str());
 }
 
 static bool LeaveForward(Installer *installer, HWND page, PageKind kind)

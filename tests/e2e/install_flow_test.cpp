@@ -325,9 +325,14 @@ TEST_F(FlowTest, HeldUninstallerFailsTheSecondFileUntilReleased)
     ASSERT_TRUE(MakeDirectories(directory));
     HANDLE held = Hold(uninstaller);
     ASSERT_TRUE(held);
-    DWORD code = CodeOfRewriting(uninstaller, TRUNCATE_EXISTING);
+    // The earlier file is renamed aside before the new one comes: ask the
+    // system for that rename of the held file.
+    const std::string kept = uninstaller.substr(0, uninstaller.size() - 3) + "ol~";
+    BOOL renamed = MoveFileExA(uninstaller.c_str(), kept.c_str(), 0);
+    DWORD code = GetLastError();
+    ASSERT_FALSE(renamed);
     ASSERT_EQ(code, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    const std::string expected = ErrorText(code, "CreateFile", uninstaller);
+    const std::string expected = ErrorText(code, "MoveFileEx", uninstaller);
 
     ASSERT_TRUE(Start());
     HWND page = ReachFlowPage(&installer, PageKind::Error);
@@ -335,8 +340,8 @@ TEST_F(FlowTest, HeldUninstallerFailsTheSecondFileUntilReleased)
     EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT), expected);
     ExpectActionsBefore(directory, 3);
 
-    // Back leads to the ready page, from which the sequence runs again and
-    // fails again at the same place.
+    // Back undoes the install and leads to the ready page, from which the
+    // sequence runs again and fails again at the same place.
     page = Go(&installer, page, IDC_ERROR_BACK, PageKind::Ready);
     page = Go(&installer, page, IDOK, PageKind::Error);
     ASSERT_TRUE(page);
@@ -372,7 +377,7 @@ std::string StopCaseName(const testing::TestParamInfo<StopCase> &info)
 
 class FlowStopTest : public FlowTest, public testing::WithParamInterface<StopCase> {};
 
-TEST_P(FlowStopTest, YesEndsAsCancelledAndKeepsWhatWasInstalled)
+TEST_P(FlowStopTest, YesEndsAsCancelledAndUndoesOnlyAFailedInstall)
 {
     const StopCase stop = GetParam();
     const std::string directory = DefaultInstallDirectory();
@@ -398,10 +403,14 @@ TEST_P(FlowStopTest, YesEndsAsCancelledAndKeepsWhatWasInstalled)
     ASSERT_TRUE(AnswerStopQuestion(&installer, owner, IDYES));
     ExpectCancelled();
 
-    // Nothing is undone.
-    if (stop.page == PageKind::Error)
-        ExpectActionsBefore(directory, 3);
-    else if (stop.page == PageKind::Finish)
+    // A failed install is undone; what the test made (the folder, the held
+    // file) stays. A finished install stays.
+    if (stop.page == PageKind::Error) {
+        EXPECT_TRUE(Exists(directory));
+        EXPECT_FALSE(Exists(directory + "\\" + Product::DictionaryEntry));
+        EXPECT_FALSE(RegistryKeyExists(Product::UninstallKey));
+        EXPECT_FALSE(RegistryKeyExists(Product::ProductKey));
+    } else if (stop.page == PageKind::Finish)
         ExpectInstalled(directory);
     else
         EXPECT_FALSE(Exists(directory));

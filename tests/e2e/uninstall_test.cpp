@@ -10,7 +10,7 @@
 #include "resources/resource_ids.h"
 #include "shell/exit_codes.h"
 #include "shell/product.h"
-#include "system/install_record.h"
+#include "install/install_record.h"
 
 namespace {
 

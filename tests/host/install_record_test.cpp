@@ -9,7 +9,7 @@
 
 #include "payload/uninstall_command.h"
 #include "shell/product.h"
-#include "system/install_record.h"
+#include "install/install_record.h"
 
 namespace {
 

@@ -30,6 +30,16 @@ inline constexpr char RecordFileName[] = "install.log";
 enum RecordLineKind { RecordKeyLine, RecordDirLine, RecordMadeLine, RecordFileLine, RecordLineKinds };
 inline constexpr char RecordPrefixes[RecordLineKinds][6] = {"key:", "dir:", "made:", "file:"};
 
+// A product file (RecordFiles, and the record itself) on its way in is
+// written under its name with the extension TemporaryExtension; the earlier
+// file it replaces waits under its name with KeptExtension until the
+// install commits. Both stand in the install directory, their names fixed
+// by the program, so that the cleanup after a killed run acts only on
+// names of its own, never on a path read from a file. They are as long as
+// the real name, so that every directory that holds the files holds them.
+inline constexpr char TemporaryExtension[] = "nw~";
+inline constexpr char KeptExtension[] = "ol~";
+
 // Bounds of a record: the whole file, and one line without its CR LF.
 constexpr size_t RecordSizeLimit = 65536;
 constexpr size_t RecordLineLimit = 517;
@@ -103,6 +113,10 @@ bool IsRecordOfOurs(const char *text, size_t size);
 // `directory` (normalized). On RecordValid *record says what it names; on a
 // problem it names nothing and problemLine says where.
 RecordProblem ParseInstallRecord(const char *directory, const char *text, size_t size, InstallRecord *record);
+
+// `path` (a product file's, its name ending in a three-letter extension)
+// with that extension replaced by `extension`, into `side`.
+void SideFileName(const char *path, const char *extension, char *side);
 
 // The install directory named by a normalized path to a record: the path's
 // folder when the path ends in "\install.log" (letter case aside) and the

@@ -1,17 +1,18 @@
-#include "system/install_log.h"
+#include "install/install_log.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "install/install_record.h"
+#include "install/journal.h"
+#include "install/transaction.h"
 #include "package/extract.h"
 #include "system/files.h"
-#include "system/install_record.h"
 #include "system/os.h"
 #include "system/registry.h"
 #include "system/run_log.h"
 
 LogLine *InstallLog = nullptr;
-LogLine *CreatedDirectories = nullptr;
 
 // `length` characters of `text` into `to`, terminated there.
 static __attribute__((noinline)) void CopyText(char *to, const char *text, size_t length)
@@ -72,20 +73,19 @@ Status InstallDirectory(char *directory)
     // a local drive path are tracked.
     char path[RecordPathSize];
     size_t ends[MaxDirectoryLevels];
-    bool missing[MaxDirectoryLevels];
     int levels = 0;
     if (NormalizePath(directory, strlen(directory), path) && path[1] == ':' && path[2] == '\\')
         levels = DirectoryLevels(path, ends);
-    for (int i = 0; i < levels; ++i)
-        missing[i] = IsMissing(path, ends[i]);
-    Status status = MakeDirectoryChain(directory, 1);
-    // Asking after a failure reports every missing level into the record,
-    // which must still describe the failure.
-    ErrorRecord failure = TheErrorRecord;
-    for (int i = 0; i < levels; ++i)
-        if (missing[i] && !IsMissing(path, ends[i]))
-            LinkLine(&CreatedDirectories, path, ends[i]);
-    TheErrorRecord = failure;
+    Status status = Ok;
+    for (int i = 0; i < levels && status == Ok; ++i) {
+        if (IsMissing(path, ends[i])) {
+            char level[RecordPathSize];
+            CopyText(level, path, ends[i]);
+            status = RecordChange(JournalDirectory, level, 0, nullptr, 0);
+        }
+    }
+    if (status == Ok)
+        status = MakeDirectoryChain(directory, 1);
     if (status == Ok)
         AppendLogLine("dir:%s", directory);
     return status;
@@ -93,17 +93,25 @@ Status InstallDirectory(char *directory)
 
 Status InstallFile(const char *name, const char *directory)
 {
-    Status status = ExtractEntry(name, directory);
+    char path[RecordPathSize];
+    char temporary[RecordPathSize];
+    Status status = ExtractEntryBeside(name, directory, TemporaryExtension, path);
+    if (status == Ok) {
+        SideFileName(path, TemporaryExtension, temporary);
+        status = PutFileInPlace(temporary, path);
+    }
     if (status == Ok)
         AppendLogLine("file:%s\\%s", directory, name);
     return status;
 }
 
-// The one registry action: every value of the install goes through it,
-// whatever its type.
-static Status InstallRegistryData(const char *path, DWORD type, const void *data, DWORD size)
+Status InstallRegistryData(const char *path, DWORD type, const void *data, DWORD size)
 {
-    Status status = WriteRegistryValue(path, type, data, size);
+    Status status = RecordNewKeys(path);
+    if (status == Ok && data)
+        status = RecordEarlierValue(path);
+    if (status == Ok)
+        status = WriteRegistryValue(path, type, data, size);
     if (status == Ok)
         AppendLogLine("key:%s", path);
     return status;
@@ -111,26 +119,21 @@ static Status InstallRegistryData(const char *path, DWORD type, const void *data
 
 Status InstallRegistryValue(const char *path, const char *format, ...)
 {
-    Status status;
-    if (format) {
-        char value[RegistryValueSize];
-        va_list arguments;
-        va_start(arguments, format);
-        int length = FormatTextV(value, sizeof value, format, arguments);
-        va_end(arguments);
-        // A cut value would be stored as if it were whole (an uninstall
-        // command naming a wrong path), so it is refused instead.
-        if (length < 0)
-            status = RecordOwnError("The registry value could not be formatted: %s", path);
-        else if (static_cast<size_t>(length) >= sizeof value)
-            status = RecordOwnError("The registry value is too long (%d characters, at most %u): %s", length,
-                                    static_cast<unsigned>(sizeof value - 1), path);
-        else
-            status = InstallRegistryData(path, REG_SZ, value, static_cast<DWORD>(length + 1));
-    } else {
-        status = InstallRegistryData(path, REG_SZ, nullptr, 0);
-    }
-    return status;
+    if (!format)
+        return InstallRegistryData(path, REG_SZ, nullptr, 0);
+    char value[RegistryValueSize];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = FormatTextV(value, sizeof value, format, arguments);
+    va_end(arguments);
+    // A cut value would be stored as if it were whole (an uninstall
+    // command naming a wrong path), so it is refused instead.
+    if (length < 0)
+        return RecordOwnError("The registry value could not be formatted: %s", path);
+    if (static_cast<size_t>(length) >= sizeof value)
+        return RecordOwnError("The registry value is too long (%d characters, at most %u): %s", length,
+                              static_cast<unsigned>(sizeof value - 1), path);
+    return InstallRegistryData(path, REG_SZ, value, static_cast<DWORD>(length + 1));
 }
 
 Status InstallRegistryNumber(const char *path, uint32_t number)
@@ -205,10 +208,7 @@ bool WasCreated(const char *path, size_t length)
 {
     char prefix[RecordPathSize];
     CopyText(prefix, path, length);
-    for (const LogLine *line = CreatedDirectories; line; line = line->next)
-        if (SamePathText(line->text, prefix))
-            return true;
-    return false;
+    return FindChange(JournalDirectory, prefix) != nullptr;
 }
 
 void AddLastRun(RecordText *record)
@@ -231,14 +231,24 @@ void AddLastRun(RecordText *record)
     }
 }
 
+// Written whole and flushed beside the real name, then put in place as a
+// product file is.
 Status WriteRecordFile(const char *path, const RecordText &record)
 {
+    char temporary[RecordPathSize];
+    SideFileName(path, TemporaryExtension, temporary);
     HANDLE file;
-    Status status = OpenFile(path, 'w', &file);
+    Status status = OpenFile(temporary, 'w', &file);
     if (status != Ok)
         return status;
     status = WriteAll(file, record.bytes, static_cast<uint32_t>(record.length));
-    return CloseFile(file, status);
+    if (status == Ok)
+        status = OsFlushFileBuffers(file);
+    status = CloseFile(file, status);
+    if (status == Ok)
+        return PutFileInPlace(temporary, path);
+    DeleteAfterFailure(temporary);
+    return status;
 }
 
 Status ComposeAndWrite(const char *directory, const char *path, char *buffer)

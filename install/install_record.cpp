@@ -1,4 +1,4 @@
-#include "system/install_record.h"
+#include "install/install_record.h"
 
 #include <cstring>
 #ifndef _WIN32
@@ -344,4 +344,12 @@ bool RecordDirectory(const char *recordPath, char *directory)
     memcpy(directory, recordPath, length);
     directory[length] = '\0';
     return IsCleanDirectory(directory);
+}
+
+void SideFileName(const char *path, const char *extension, char *side)
+{
+    size_t length = strlen(path);
+    memcpy(side, path, length + 1);
+    if (length >= 3)
+        memcpy(side + length - 3, extension, 3);
 }

@@ -4,8 +4,10 @@
 // naming what it created in at the head of InstallLog. The lines live on the
 // heap until the process ends. At the end of a successful install,
 // WriteInstallRecord writes them to install.log in the install directory
-// (system/install_record.h), where the uninstaller reads them.
+// (install/install_record.h), where the uninstaller reads them.
 #pragma once
+
+#include <windows.h>
 
 #include <cstddef>
 
@@ -20,9 +22,6 @@ struct LogLine {
 
 // ---- Written by AppendLogLine only; newest line first, null when empty.
 extern LogLine *InstallLog;
-// ---- Written by InstallDirectory only: the directories this process
-// created (texts without CR LF), newest first.
-extern LogLine *CreatedDirectories;
 
 // Sizes of the scratch texts, terminator included.
 constexpr size_t LogLineSize = 520;
@@ -39,14 +38,21 @@ constexpr size_t RegistryValueSize = 524;
 Status AppendLogLine(const char *format, ...) PRINTF_LIKE(1, 2);
 
 // MakeDirectoryChain on `directory`, the directory itself included; logs
-// "dir:<directory>" on Ok, also when every directory existed already. The
-// directories that were missing before and exist after (even when a later
-// one failed) go to CreatedDirectories. The text is the same on return.
+// "dir:<directory>" on Ok, also when every directory existed already. Each
+// level of a local drive path that is missing is journalled first
+// (install/journal.h), so the journal's directories are the ones this run
+// made. The text is the same on return.
 Status InstallDirectory(char *directory);
 
 // Extracts the package entry `name` to directory\name; logs
 // "file:<directory>\<name>" on Ok.
 Status InstallFile(const char *name, const char *directory);
+
+// Writes `size` bytes of `data` as a value of `type` to `path`; null data
+// only creates the key. The keys it creates and the value's earlier type
+// and data (or its absence) are journalled first (install/transaction.h).
+// Logs "key:<path>" on Ok.
+Status InstallRegistryData(const char *path, DWORD type, const void *data, DWORD size);
 
 // Formats the value (a text stored unchanged is passed as the argument of
 // "%s", never as the format) and writes it as a REG_SZ to `path`; a null
@@ -67,7 +73,9 @@ Status FormatUninstallString(const char *directory, char *buffer, size_t capacit
 // Writes the install record, install.log in `directory`, from the lines of
 // the last run of the install sequence (InstallLog back to its newest dir:
 // line) and the levels of the directory chain that an install of ours
-// created: in this process, or as the record already there says. A file of
+// created: in this run (the journal), or as the record already there says.
+// It is written beside the real name, flushed, and put in place as a
+// product file is (install/transaction.h). A file of
 // that name that the installer did not write (no record header) is never
 // overwritten: the install fails, so that the user can move it and retry.
 Status WriteInstallRecord(const char *directory);

@@ -1,0 +1,269 @@
+#include "install/transaction.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "install/install_record.h"
+#include "install/journal.h"
+#include "system/files.h"
+#include "system/os.h"
+#include "system/registry.h"
+#include "system/run_log.h"
+
+namespace {
+
+// A rollback step that fails is tried this many times, this far apart: a
+// file that another program holds open is often let go within seconds.
+constexpr int UndoAttempts = 30;
+constexpr DWORD UndoPause = 100;
+constexpr DWORD EarlierValueSize = 65536;
+
+// A registry path's key text ("HKLM\A\B") into `key`, and where the
+// value's name starts in `path`; false when it has no key part.
+constexpr size_t KeyTextSize = RegistryKeyPathSize + 16;
+
+bool SplitRegistryPath(const char *path, char *key, const char **name)
+{
+    const char *last = strrchr(path, '\\');
+    size_t length = last ? static_cast<size_t>(last - path) : 0;
+    if (length == 0 || length >= KeyTextSize)
+        return false;
+    memcpy(key, path, length);
+    key[length] = '\0';
+    *name = last + 1;
+    return true;
+}
+
+// The last failure says that the path names nothing (a name the system
+// refuses names nothing either).
+// The key of a registry path opened (null when the path names none), and
+// where the value's name starts in it.
+Status OpenKeyOf(const char *path, HKEY *key, const char **name)
+{
+    char keyText[KeyTextSize];
+    *key = nullptr;
+    if (!SplitRegistryPath(path, keyText, name))
+        return Ok;
+    return OpenRegistryKey(keyText, key);
+}
+
+__attribute__((noinline)) bool IsMissingCode()
+{
+    int32_t code = TheErrorRecord.code;
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME;
+}
+
+// Where the earlier file of `path` is kept aside.
+__attribute__((noinline)) void KeptName(const char *path, char *kept)
+{
+    SideFileName(path, KeptExtension, kept);
+}
+
+// The failed status of renaming `from` over `to`, Ok when it was renamed.
+Status Rename(const char *from, const char *to)
+{
+    return OsMoveFileEx(from, to, MOVEFILE_REPLACE_EXISTING);
+}
+
+// The undoing of each kind of change. A failure keeps the wrapper's
+// report, which names the call and the path: for a replaced file, the kept
+// copy that could not be renamed back.
+Status UndoFile(const JournalEntry *entry)
+{
+    if (entry->type == JournalCreated)
+        return OsDeleteFile(entry->path);
+    char kept[RecordPathSize];
+    KeptName(entry->path, kept);
+    FileKind kind;
+    GetFileKind(kept, &kind);
+    // Nothing kept: the earlier file was never moved, and is in place.
+    return kind == Missing ? Ok : Rename(kept, entry->path);
+}
+
+Status UndoValue(const JournalEntry *entry)
+{
+    const char *name;
+    HKEY key;
+    Status status = OpenKeyOf(entry->path, &key, &name);
+    if (key) {
+        if (entry->type == JournalAbsent)
+            status = OsRegDeleteValue(key, name);
+        else
+            status = OsRegSetValueEx(key, name, 0, entry->type, entry->data, entry->size);
+        status = CloseKeyKeepingStatus(&key, status);
+    }
+    return status;
+}
+
+// Deletes the key when it holds neither values nor subkeys; a key that
+// holds something stays, and that is no failure.
+Status UndoKey(const JournalEntry *entry)
+{
+    char parentText[KeyTextSize];
+    const char *name;
+    HKEY key = nullptr;
+    if (!SplitRegistryPath(entry->path, parentText, &name))
+        return Ok;
+    Status status = OpenRegistryKey(entry->path, &key);
+    if (!key)
+        return status;
+    DWORD subkeys = 1;
+    DWORD values = 1;
+    status = CloseKeyKeepingStatus(&key, OsRegQueryInfoKey(key, &subkeys, &values));
+    if (status == Ok && subkeys == 0 && values == 0) {
+        status = OpenRegistryKey(parentText, &key);
+        if (key)
+            status = CloseKeyKeepingStatus(&key, OsRegDeleteKey(key, name));
+    }
+    return status;
+}
+
+// Ok when the change is undone, or there is nothing left to undo: what was
+// to be deleted is gone, or is a directory that holds something (it is
+// removed only when empty). Only an earlier value needs its key.
+Status UndoOnce(const JournalEntry *entry)
+{
+    Status status;
+    if (entry->kind == JournalDirectory)
+        status = OsRemoveDirectory(entry->path);
+    else if (entry->kind == JournalFile)
+        status = UndoFile(entry);
+    else if (entry->kind == JournalKey)
+        status = UndoKey(entry);
+    else
+        status = UndoValue(entry);
+    if (status != Ok && (IsMissingCode() || TheErrorRecord.code == ERROR_DIR_NOT_EMPTY) &&
+        (entry->kind != JournalValue || entry->type == JournalAbsent))
+        return Ok;
+    return status;
+}
+
+Status Undo(const JournalEntry *entry)
+{
+    Status status;
+    for (int attempt = UndoAttempts; (status = UndoOnce(entry)) != Ok && --attempt > 0;)
+        Sleep(UndoPause);
+    RunLog("Rollback: %s %s", status == Ok ? "undone" : TheErrorRecord.text, entry->path);
+    return status;
+}
+
+void Finish(const JournalEntry *entry)
+{
+    if (entry->kind != JournalFile || entry->type != JournalReplaced)
+        return;
+    char kept[RecordPathSize];
+    KeptName(entry->path, kept);
+    // A read-only earlier file cannot be deleted as it is.
+    OsSetFileAttributes(kept, FILE_ATTRIBUTE_NORMAL);
+    OsDeleteFile(kept);
+}
+
+} // namespace
+
+Status PutFileInPlace(const char *temporary, const char *path)
+{
+    char kept[RecordPathSize];
+    KeptName(path, kept);
+    const JournalEntry *entry = FindChange(JournalFile, path);
+    FileKind kind;
+    FileKind keptKind;
+    GetFileKind(path, &kind);
+    GetFileKind(kept, &keptKind);
+    // The earlier file goes aside unless this run created the file or holds
+    // it aside already: a retry must never replace the earliest kept copy.
+    bool keep = kind == File && (!entry || (entry->type == JournalReplaced && keptKind == Missing));
+    // A folder in the way is no file of ours: the rename fails on it.
+    Status status = kind == Directory ? Ok : RecordChange(JournalFile, path, keep ? JournalReplaced : JournalCreated,
+                                                          nullptr, 0);
+    if (status == Ok && keep)
+        status = OsMoveFileEx(path, kept, 0);
+    if (status == Ok)
+        status = Rename(temporary, path);
+    if (status != Ok)
+        DeleteAfterFailure(temporary);
+    return status;
+}
+
+Status RecordNewKeys(const char *path)
+{
+    char keyText[KeyTextSize];
+    const char *name;
+    if (!SplitRegistryPath(path, keyText, &name))
+        return Ok;
+    // Each level after the root: the text up to each later backslash, then
+    // the whole key text.
+    char *end = strchr(keyText, '\\');
+    Status status = Ok;
+    while (end && status == Ok) {
+        end = strchr(end + 1, '\\');
+        if (end)
+            *end = '\0';
+        HKEY key;
+        if (OpenRegistryKey(keyText, &key) == Ok)
+            CloseKeyKeepingStatus(&key, Ok);
+        else if (IsMissingCode())
+            status = RecordChange(JournalKey, keyText, 0, nullptr, 0);
+        if (end)
+            *end = '\\';
+    }
+    return status;
+}
+
+Status RecordEarlierValue(const char *path)
+{
+    // Room for any value the install would overwrite; a larger one fails
+    // the action (ERROR_MORE_DATA) before anything is changed. Zero-filled
+    // memory takes no room in the program file.
+    static uint8_t earlier[EarlierValueSize];
+    if (FindChange(JournalValue, path))
+        return Ok;
+    const char *name;
+    HKEY key;
+    DWORD type = JournalAbsent;
+    DWORD size = sizeof earlier;
+    Status status = OpenKeyOf(path, &key, &name);
+    if (key)
+        status = CloseKeyKeepingStatus(&key, OsRegQueryValueEx(key, name, nullptr, &type, earlier, &size));
+    if (status != Ok && IsMissingCode()) {
+        type = JournalAbsent;
+        status = Ok;
+    }
+    if (type == JournalAbsent)
+        size = 0;
+    if (status == Ok)
+        status = RecordChange(JournalValue, path, type, earlier, size);
+    return status;
+}
+
+void CommitInstall()
+{
+    CommitJournal(Finish);
+}
+
+Status RollBackInstall()
+{
+    return RollBackJournal(Undo);
+}
+
+void CleanUpLeftovers(const char *directory)
+{
+    for (int i = 0; i <= RecordFileCount; ++i) {
+        const char *name = i < RecordFileCount ? RecordFiles[i] : RecordFileName;
+        char path[RecordPathSize];
+        char side[RecordPathSize];
+        int length = FormatText(path, sizeof path, "%s\\%s", directory, name);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+            continue;
+        FileKind kind;
+        SideFileName(path, TemporaryExtension, side);
+        GetFileKind(side, &kind);
+        if (kind == File)
+            RunLog("Cleanup: %s %s", OsDeleteFile(side) == Ok ? "deleted" : TheErrorRecord.text, side);
+        KeptName(path, side);
+        GetFileKind(side, &kind);
+        if (kind == File)
+            RunLog("Cleanup: %s %s", Rename(side, path) == Ok ? "put back" : TheErrorRecord.text, side);
+    }
+}
