@@ -379,17 +379,20 @@ TEST_F(UnattendedTest, SilentFailureEndsWith1603AndTheLogNamesTheFailingAction)
                   {"done: key:" + std::string(Product::URLInfoAboutPath), "install: " + failure, "exit code 1603"});
 }
 
-// Passes once the install is a transaction (the rollback of a failed
-// sequence is wired into the silent path): enable it at that merge.
-TEST_F(UnattendedTest, DISABLED_SilentFailureRollsEverythingBack)
+TEST_F(UnattendedTest, SilentFailureRollsEverythingBack)
 {
+    const std::string log = "C:\\rollback.log";
     std::string setting = std::string("RegSetValueEx|InstallDate|") + std::to_string(ERROR_ACCESS_DENIED) + "|" +
                           SeamClearedFile;
     ASSERT_TRUE(SetEnvironmentVariableA("INSTALLER_FAULT", setting.c_str()));
-    DWORD exitCode = RunInstaller("/S", FaultInstallerPath());
+    DWORD exitCode = RunInstaller("/S /LOG=" + log, FaultInstallerPath());
     EXPECT_EQ(exitCode, static_cast<DWORD>(ExitFailed)) << CodeText(exitCode);
     ExpectUnchanged(directory);
-    EXPECT_FALSE(Exists(directory.substr(0, directory.rfind('\\'))));
+    std::string parent = directory.substr(0, directory.rfind('\\'));
+    EXPECT_FALSE(Exists(parent));
+    // Each step is undone, newest first: the last is the first folder made.
+    ExpectInOrder(LogEvents(log), {"install: ", "Rollback: undone " + std::string(Product::URLInfoAboutPath),
+                                   "Rollback: undone " + parent, "exit code 1603"});
 }
 
 TEST_F(UnattendedTest, InteractiveRunLogsEachPageItsButtonAndEachAction)
