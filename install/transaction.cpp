@@ -69,17 +69,16 @@ Status Rename(const char *from, const char *to)
 
 // The undoing of each kind of change. A failure keeps the wrapper's
 // report, which names the call and the path: for a replaced file, the kept
-// copy that could not be renamed back.
+// copy that could not be renamed back. A kept copy that is missing fails
+// the rename as missing, which UndoOnce reads as nothing to undo: the
+// earlier file was never moved, and is in place.
 Status UndoFile(const JournalEntry *entry)
 {
     if (entry->type == JournalCreated)
         return OsDeleteFile(entry->path);
     char kept[RecordPathSize];
     KeptName(entry->path, kept);
-    FileKind kind;
-    GetFileKind(kept, &kind);
-    // Nothing kept: the earlier file was never moved, and is in place.
-    return kind == Missing ? Ok : Rename(kept, entry->path);
+    return Rename(kept, entry->path);
 }
 
 Status UndoValue(const JournalEntry *entry)
@@ -98,24 +97,23 @@ Status UndoValue(const JournalEntry *entry)
 }
 
 // Deletes the key when it holds neither values nor subkeys; a key that
-// holds something stays, and that is no failure.
+// holds something stays, and that is no failure. The key is opened under
+// its parent, which deletes it.
 Status UndoKey(const JournalEntry *entry)
 {
-    char parentText[KeyTextSize];
     const char *name;
-    HKEY key = nullptr;
-    if (!SplitRegistryPath(entry->path, parentText, &name))
-        return Ok;
-    Status status = OpenRegistryKey(entry->path, &key);
-    if (!key)
-        return status;
-    DWORD subkeys = 1;
-    DWORD values = 1;
-    status = CloseKeyKeepingStatus(&key, OsRegQueryInfoKey(key, &subkeys, &values));
-    if (status == Ok && subkeys == 0 && values == 0) {
-        status = OpenRegistryKey(parentText, &key);
-        if (key)
-            status = CloseKeyKeepingStatus(&key, OsRegDeleteKey(key, name));
+    HKEY parent;
+    Status status = OpenKeyOf(entry->path, &parent, &name);
+    if (parent) {
+        HKEY key = nullptr;
+        DWORD subkeys = 1;
+        DWORD values = 1;
+        status = OsRegOpenKeyEx(parent, name, 0, KEY_ALL_ACCESS, &key);
+        if (status == Ok)
+            status = CloseKeyKeepingStatus(&key, OsRegQueryInfoKey(key, &subkeys, &values));
+        if (status == Ok && subkeys == 0 && values == 0)
+            status = OsRegDeleteKey(parent, name);
+        status = CloseKeyKeepingStatus(&parent, status);
     }
     return status;
 }
