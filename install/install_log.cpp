@@ -95,10 +95,11 @@ Status InstallFile(const char *name, const char *directory)
 {
     char path[RecordPathSize];
     char temporary[RecordPathSize];
-    Status status = ExtractEntryBeside(name, directory, TemporaryExtension, path);
+    const uint8_t *entry;
+    Status status = LocateEntry(name, directory, &entry, path);
     if (status == Ok) {
         SideFileName(path, TemporaryExtension, temporary);
-        status = PutFileInPlace(temporary, path);
+        status = PutFileInPlace(WriteEntryFile(entry, temporary), temporary, path);
     }
     if (status == Ok)
         AppendLogLine("file:%s\\%s", directory, name);
@@ -239,16 +240,13 @@ Status WriteRecordFile(const char *path, const RecordText &record)
     SideFileName(path, TemporaryExtension, temporary);
     HANDLE file;
     Status status = OpenFile(temporary, 'w', &file);
-    if (status != Ok)
-        return status;
-    status = WriteAll(file, record.bytes, static_cast<uint32_t>(record.length));
-    if (status == Ok)
-        status = OsFlushFileBuffers(file);
-    status = CloseFile(file, status);
-    if (status == Ok)
-        return PutFileInPlace(temporary, path);
-    DeleteAfterFailure(temporary);
-    return status;
+    if (status == Ok) {
+        status = WriteAll(file, record.bytes, static_cast<uint32_t>(record.length));
+        if (status == Ok)
+            status = OsFlushFileBuffers(file);
+        status = CloseFile(file, status);
+    }
+    return PutFileInPlace(status, temporary, path);
 }
 
 Status ComposeAndWrite(const char *directory, const char *path, char *buffer)

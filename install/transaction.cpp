@@ -160,7 +160,9 @@ void Finish(const JournalEntry *entry)
 
 } // namespace
 
-Status PutFileInPlace(const char *temporary, const char *path)
+// The earlier file goes aside unless this run created the file or holds it
+// aside already: a retry must never replace the earliest kept copy.
+static Status Place(const char *temporary, const char *path)
 {
     char kept[RecordPathSize];
     KeptName(path, kept);
@@ -169,8 +171,6 @@ Status PutFileInPlace(const char *temporary, const char *path)
     FileKind keptKind;
     GetFileKind(path, &kind);
     GetFileKind(kept, &keptKind);
-    // The earlier file goes aside unless this run created the file or holds
-    // it aside already: a retry must never replace the earliest kept copy.
     bool keep = kind == File && (!entry || (entry->type == JournalReplaced && keptKind == Missing));
     // A folder in the way is no file of ours: the rename fails on it.
     Status status = kind == Directory ? Ok : RecordChange(JournalFile, path, keep ? JournalReplaced : JournalCreated,
@@ -179,6 +179,14 @@ Status PutFileInPlace(const char *temporary, const char *path)
         status = OsMoveFileEx(path, kept, 0);
     if (status == Ok)
         status = Rename(temporary, path);
+    return status;
+}
+
+Status PutFileInPlace(Status written, const char *temporary, const char *path)
+{
+    Status status = written;
+    if (status == Ok)
+        status = Place(temporary, path);
     if (status != Ok)
         DeleteAfterFailure(temporary);
     return status;
