@@ -55,18 +55,6 @@ Status AppendLogLine(const char *format, ...)
     return Ok;
 }
 
-// Whether the first `length` characters of `path` name nothing; the text is
-// whole again on return.
-static __attribute__((noinline)) bool IsMissing(char *path, size_t length)
-{
-    char kept = path[length];
-    path[length] = '\0';
-    FileKind kind;
-    GetFileKind(path, &kind);
-    path[length] = kept;
-    return kind == Missing;
-}
-
 Status InstallDirectory(char *directory)
 {
     // The levels of the directory chain that are missing now: only those of
@@ -78,11 +66,12 @@ Status InstallDirectory(char *directory)
         levels = DirectoryLevels(path, ends);
     Status status = Ok;
     for (int i = 0; i < levels && status == Ok; ++i) {
-        if (IsMissing(path, ends[i])) {
-            char level[RecordPathSize];
-            CopyText(level, path, ends[i]);
+        char level[RecordPathSize];
+        CopyText(level, path, ends[i]);
+        FileKind kind;
+        GetFileKind(level, &kind);
+        if (kind == Missing)
             status = RecordChange(JournalDirectory, level, 0, nullptr, 0);
-        }
     }
     if (status == Ok)
         status = MakeDirectoryChain(directory, 1);
