@@ -20,35 +20,6 @@ constexpr int UndoAttempts = 30;
 constexpr DWORD UndoPause = 100;
 constexpr DWORD EarlierValueSize = 65536;
 
-// A registry path's key text ("HKLM\A\B") into `key`, and where the
-// value's name starts in `path`; false when it has no key part.
-constexpr size_t KeyTextSize = RegistryKeyPathSize + 16;
-
-bool SplitRegistryPath(const char *path, char *key, const char **name)
-{
-    const char *last = strrchr(path, '\\');
-    size_t length = last ? static_cast<size_t>(last - path) : 0;
-    if (length == 0 || length >= KeyTextSize)
-        return false;
-    memcpy(key, path, length);
-    key[length] = '\0';
-    *name = last + 1;
-    return true;
-}
-
-// The last failure says that the path names nothing (a name the system
-// refuses names nothing either).
-// The key of a registry path opened (null when the path names none), and
-// where the value's name starts in it.
-Status OpenKeyOf(const char *path, HKEY *key, const char **name)
-{
-    char keyText[KeyTextSize];
-    *key = nullptr;
-    if (!SplitRegistryPath(path, keyText, name))
-        return Ok;
-    return OpenRegistryKey(keyText, key);
-}
-
 __attribute__((noinline)) bool IsMissingCode()
 {
     int32_t code = TheErrorRecord.code;
@@ -85,7 +56,7 @@ Status UndoValue(const JournalEntry *entry)
 {
     const char *name;
     HKEY key;
-    Status status = OpenKeyOf(entry->path, &key, &name);
+    Status status = OpenValueKey(entry->path, &key, &name);
     if (key) {
         if (entry->type == JournalAbsent)
             status = OsRegDeleteValue(key, name);
@@ -103,7 +74,7 @@ Status UndoKey(const JournalEntry *entry)
 {
     const char *name;
     HKEY parent;
-    Status status = OpenKeyOf(entry->path, &parent, &name);
+    Status status = OpenValueKey(entry->path, &parent, &name);
     if (parent) {
         HKEY key = nullptr;
         DWORD subkeys = 1;
@@ -229,7 +200,7 @@ Status RecordEarlierValue(const char *path)
     HKEY key;
     DWORD type = JournalAbsent;
     DWORD size = sizeof earlier;
-    Status status = OpenKeyOf(path, &key, &name);
+    Status status = OpenValueKey(path, &key, &name);
     if (key)
         status = CloseKeyKeepingStatus(&key, OsRegQueryValueEx(key, name, nullptr, &type, earlier, &size));
     if (status != Ok && IsMissingCode()) {
