@@ -55,18 +55,6 @@ Status AppendLogLine(const char *format, ...)
     return Ok;
 }
 
-// Whether the first `length` characters of `path` name nothing; the text is
-// whole again on return.
-static __attribute__((noinline)) bool IsMissing(char *path, size_t length)
-{
-    char kept = path[length];
-    path[length] = '\0';
-    FileKind kind;
-    GetFileKind(path, &kind);
-    path[length] = kept;
-    return kind == Missing;
-}
-
 Status InstallDirectory(char *directory)
 {
     // The levels of the directory chain that are missing now: only those of
@@ -78,11 +66,12 @@ Status InstallDirectory(char *directory)
         levels = DirectoryLevels(path, ends);
     Status status = Ok;
     for (int i = 0; i < levels && status == Ok; ++i) {
-        if (IsMissing(path, ends[i])) {
-            char level[RecordPathSize];
-            CopyText(level, path, ends[i]);
+        char level[RecordPathSize];
+        CopyText(level, path, ends[i]);
+        FileKind kind;
+        GetFileKind(level, &kind);
+        if (kind == Missing)
             status = RecordChange(JournalDirectory, level, 0, nullptr, 0);
-        }
     }
     if (status == Ok)
         status = MakeDirectoryChain(directory, 1);
@@ -95,10 +84,11 @@ Status InstallFile(const char *name, const char *directory)
 {
     char path[RecordPathSize];
     char temporary[RecordPathSize];
-    Status status = ExtractEntryBeside(name, directory, TemporaryExtension, path);
+    const uint8_t *entry;
+    Status status = LocateEntry(name, directory, &entry, path);
     if (status == Ok) {
         SideFileName(path, TemporaryExtension, temporary);
-        status = PutFileInPlace(temporary, path);
+        status = PutFileInPlace(WriteEntryFile(entry, temporary), temporary, path);
     }
     if (status == Ok)
         AppendLogLine("file:%s\\%s", directory, name);
@@ -239,16 +229,13 @@ Status WriteRecordFile(const char *path, const RecordText &record)
     SideFileName(path, TemporaryExtension, temporary);
     HANDLE file;
     Status status = OpenFile(temporary, 'w', &file);
-    if (status != Ok)
-        return status;
-    status = WriteAll(file, record.bytes, static_cast<uint32_t>(record.length));
-    if (status == Ok)
-        status = OsFlushFileBuffers(file);
-    status = CloseFile(file, status);
-    if (status == Ok)
-        return PutFileInPlace(temporary, path);
-    DeleteAfterFailure(temporary);
-    return status;
+    if (status == Ok) {
+        status = WriteAll(file, record.bytes, static_cast<uint32_t>(record.length));
+        if (status == Ok)
+            status = OsFlushFileBuffers(file);
+        status = CloseFile(file, status);
+    }
+    return PutFileInPlace(status, temporary, path);
 }
 
 Status ComposeAndWrite(const char *directory, const char *path, char *buffer)

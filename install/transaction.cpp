@@ -20,35 +20,6 @@ constexpr int UndoAttempts = 30;
 constexpr DWORD UndoPause = 100;
 constexpr DWORD EarlierValueSize = 65536;
 
-// A registry path's key text ("HKLM\A\B") into `key`, and where the
-// value's name starts in `path`; false when it has no key part.
-constexpr size_t KeyTextSize = RegistryKeyPathSize + 16;
-
-bool SplitRegistryPath(const char *path, char *key, const char **name)
-{
-    const char *last = strrchr(path, '\\');
-    size_t length = last ? static_cast<size_t>(last - path) : 0;
-    if (length == 0 || length >= KeyTextSize)
-        return false;
-    memcpy(key, path, length);
-    key[length] = '\0';
-    *name = last + 1;
-    return true;
-}
-
-// The last failure says that the path names nothing (a name the system
-// refuses names nothing either).
-// The key of a registry path opened (null when the path names none), and
-// where the value's name starts in it.
-Status OpenKeyOf(const char *path, HKEY *key, const char **name)
-{
-    char keyText[KeyTextSize];
-    *key = nullptr;
-    if (!SplitRegistryPath(path, keyText, name))
-        return Ok;
-    return OpenRegistryKey(keyText, key);
-}
-
 __attribute__((noinline)) bool IsMissingCode()
 {
     int32_t code = TheErrorRecord.code;
@@ -69,24 +40,23 @@ Status Rename(const char *from, const char *to)
 
 // The undoing of each kind of change. A failure keeps the wrapper's
 // report, which names the call and the path: for a replaced file, the kept
-// copy that could not be renamed back.
+// copy that could not be renamed back. A kept copy that is missing fails
+// the rename as missing, which UndoOnce reads as nothing to undo: the
+// earlier file was never moved, and is in place.
 Status UndoFile(const JournalEntry *entry)
 {
     if (entry->type == JournalCreated)
         return OsDeleteFile(entry->path);
     char kept[RecordPathSize];
     KeptName(entry->path, kept);
-    FileKind kind;
-    GetFileKind(kept, &kind);
-    // Nothing kept: the earlier file was never moved, and is in place.
-    return kind == Missing ? Ok : Rename(kept, entry->path);
+    return Rename(kept, entry->path);
 }
 
 Status UndoValue(const JournalEntry *entry)
 {
     const char *name;
     HKEY key;
-    Status status = OpenKeyOf(entry->path, &key, &name);
+    Status status = OpenValueKey(entry->path, &key, &name);
     if (key) {
         if (entry->type == JournalAbsent)
             status = OsRegDeleteValue(key, name);
@@ -98,24 +68,23 @@ Status UndoValue(const JournalEntry *entry)
 }
 
 // Deletes the key when it holds neither values nor subkeys; a key that
-// holds something stays, and that is no failure.
+// holds something stays, and that is no failure. The key is opened under
+// its parent, which deletes it.
 Status UndoKey(const JournalEntry *entry)
 {
-    char parentText[KeyTextSize];
     const char *name;
-    HKEY key = nullptr;
-    if (!SplitRegistryPath(entry->path, parentText, &name))
-        return Ok;
-    Status status = OpenRegistryKey(entry->path, &key);
-    if (!key)
-        return status;
-    DWORD subkeys = 1;
-    DWORD values = 1;
-    status = CloseKeyKeepingStatus(&key, OsRegQueryInfoKey(key, &subkeys, &values));
-    if (status == Ok && subkeys == 0 && values == 0) {
-        status = OpenRegistryKey(parentText, &key);
-        if (key)
-            status = CloseKeyKeepingStatus(&key, OsRegDeleteKey(key, name));
+    HKEY parent;
+    Status status = OpenValueKey(entry->path, &parent, &name);
+    if (parent) {
+        HKEY key = nullptr;
+        DWORD subkeys = 1;
+        DWORD values = 1;
+        status = OsRegOpenKeyEx(parent, name, 0, KEY_ALL_ACCESS, &key);
+        if (status == Ok)
+            status = CloseKeyKeepingStatus(&key, OsRegQueryInfoKey(key, &subkeys, &values));
+        if (status == Ok && subkeys == 0 && values == 0)
+            status = OsRegDeleteKey(parent, name);
+        status = CloseKeyKeepingStatus(&parent, status);
     }
     return status;
 }
@@ -162,7 +131,9 @@ void Finish(const JournalEntry *entry)
 
 } // namespace
 
-Status PutFileInPlace(const char *temporary, const char *path)
+// The earlier file goes aside unless this run created the file or holds it
+// aside already: a retry must never replace the earliest kept copy.
+static Status Place(const char *temporary, const char *path)
 {
     char kept[RecordPathSize];
     KeptName(path, kept);
@@ -171,8 +142,6 @@ Status PutFileInPlace(const char *temporary, const char *path)
     FileKind keptKind;
     GetFileKind(path, &kind);
     GetFileKind(kept, &keptKind);
-    // The earlier file goes aside unless this run created the file or holds
-    // it aside already: a retry must never replace the earliest kept copy.
     bool keep = kind == File && (!entry || (entry->type == JournalReplaced && keptKind == Missing));
     // A folder in the way is no file of ours: the rename fails on it.
     Status status = kind == Directory ? Ok : RecordChange(JournalFile, path, keep ? JournalReplaced : JournalCreated,
@@ -181,6 +150,14 @@ Status PutFileInPlace(const char *temporary, const char *path)
         status = OsMoveFileEx(path, kept, 0);
     if (status == Ok)
         status = Rename(temporary, path);
+    return status;
+}
+
+Status PutFileInPlace(Status written, const char *temporary, const char *path)
+{
+    Status status = written;
+    if (status == Ok)
+        status = Place(temporary, path);
     if (status != Ok)
         DeleteAfterFailure(temporary);
     return status;
@@ -223,7 +200,7 @@ Status RecordEarlierValue(const char *path)
     HKEY key;
     DWORD type = JournalAbsent;
     DWORD size = sizeof earlier;
-    Status status = OpenKeyOf(path, &key, &name);
+    Status status = OpenValueKey(path, &key, &name);
     if (key)
         status = CloseKeyKeepingStatus(&key, OsRegQueryValueEx(key, name, nullptr, &type, earlier, &size));
     if (status != Ok && IsMissingCode()) {

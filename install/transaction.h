@@ -6,12 +6,13 @@
 
 #include "system/status.h"
 
-// Puts the whole, flushed file `temporary` in place as `path` by renaming
-// it over the real name. An earlier file that this run has not kept yet is
-// first renamed aside (KeptExtension), so that the real name always holds
-// the earlier file, the new one, or nothing. On failure `temporary` is
-// deleted.
-Status PutFileInPlace(const char *temporary, const char *path);
+// Puts the file `temporary`, written whole and flushed beside `path` with
+// the status `written`, in place as `path` by renaming it over the real
+// name. An earlier file that this run has not kept yet is first renamed
+// aside (KeptExtension), so that the real name always holds the earlier
+// file, the new one, or nothing. On any failure, the writing's or its own,
+// `temporary` is deleted and the failure returned.
+Status PutFileInPlace(Status written, const char *temporary, const char *path);
 
 // Journals each key of the registry path's key (HKLM\A\B\value) that does
 // not exist yet, outermost first.

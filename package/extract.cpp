@@ -102,35 +102,23 @@ void SetLastWriteTime(HANDLE file, const LocalHeader &header)
 
 } // namespace
 
-// A failed status (code 0) naming the entry, writing nothing, when no entry
-// matches, and one when directory\name does not fit in a path; otherwise
-// WriteEntryFile's status. A missing entry must not pass for an installed
-// file.
 Status ExtractEntry(const char *name, const char *directory)
 {
     char path[PathSize];
-    return ExtractEntryBeside(name, directory, nullptr, path);
+    const uint8_t *localHeader;
+    Status status = LocateEntry(name, directory, &localHeader, path);
+    if (status == Ok)
+        status = WriteEntryFile(localHeader, path);
+    return status;
 }
 
-Status ExtractEntryBeside(const char *name, const char *directory, const char *extension, char *path)
+// A missing entry must not pass for an installed file.
+Status LocateEntry(const char *name, const char *directory, const uint8_t **localHeader, char *path)
 {
-    const uint8_t *localHeader = FindEntryByName(name);
-    if (!localHeader)
+    *localHeader = FindEntryByName(name);
+    if (!*localHeader)
         return RecordPackageError("has no entry %.*s: get the installer again", QuotedLength, name);
-    Status status = JoinPath(path, directory, name);
-    if (status != Ok)
-        return status;
-    char written[PathSize];
-    memcpy(written, path, PathSize);
-    size_t length = strlen(written);
-    if (!extension)
-        return WriteEntryFile(localHeader, written);
-    if (length >= 3)
-        memcpy(written + length - 3, extension, 3);
-    status = WriteEntryFile(localHeader, written);
-    if (status != Ok)
-        DeleteAfterFailure(written);
-    return status;
+    return JoinPath(path, directory, name);
 }
 
 // A failed status (code 0) naming the path, creating nothing, when no local

@@ -5,14 +5,14 @@
 
 #include "system/status.h"
 
-// Writes the entry `name` to directory\name. A failed status (code 0)
-// naming the entry, writing nothing, when no entry matches.
+// Writes the entry `name` to directory\name: LocateEntry's failures,
+// writing nothing, or WriteEntryFile's status.
 Status ExtractEntry(const char *name, const char *directory);
 
-// As ExtractEntry, but the file written is directory\name with the
-// name's three-letter extension replaced by `extension`, and deleted again
-// when anything fails; directory\name goes to `path` (260 bytes).
-Status ExtractEntryBeside(const char *name, const char *directory, const char *extension, char *path);
+// The local header of the entry `name` and directory\name in `path` (260
+// bytes): a failed status (code 0) naming the entry when no entry matches,
+// and one when directory\name does not fit in a path.
+Status LocateEntry(const char *name, const char *directory, const uint8_t **localHeader, char *path);
 
 // Writes the entry whose local header is at `localHeader` to `path`, and
 // flushes it to the disk; a failed status (code 0), creating nothing, when

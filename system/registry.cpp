@@ -29,8 +29,7 @@ Status OpenRegistryKey(const char *text, HKEY *key)
 // Ok when the `stored` bytes in `buffer` end in a NUL or one fits after
 // them (and is written there); otherwise refused (code 0). The value's type
 // is not examined, but a value read into a text buffer must leave a text.
-static Status TerminateValue(const char *keyText, const char *valueName, char *buffer, DWORD stored,
-                             DWORD capacity)
+static Status TerminateValue(const char *path, char *buffer, DWORD stored, DWORD capacity)
 {
     if (stored > 0 && buffer[stored - 1] == '\0')
         return Ok;
@@ -38,28 +37,43 @@ static Status TerminateValue(const char *keyText, const char *valueName, char *b
         buffer[stored] = '\0';
         return Ok;
     }
-    return RecordOwnError("The registry value %s\\%s is not a text of at most %lu bytes", keyText, valueName,
+    return RecordOwnError("The registry value %s is not a text of at most %lu bytes", path,
                           static_cast<unsigned long>(capacity));
+}
+
+bool SplitRegistryPath(const char *path, char *keyText, const char **name)
+{
+    const char *last = strrchr(path, '\\');
+    size_t length = last ? static_cast<size_t>(last - path) : 0;
+    if (length == 0 || length >= KeyTextSize)
+        return false;
+    memcpy(keyText, path, length);
+    keyText[length] = '\0';
+    *name = last + 1;
+    return true;
+}
+
+Status OpenValueKey(const char *path, HKEY *key, const char **name)
+{
+    char keyText[KeyTextSize];
+    *key = nullptr;
+    if (!SplitRegistryPath(path, keyText, name))
+        return Ok;
+    return OpenRegistryKey(keyText, key);
 }
 
 Status ReadRegistryValue(char *path, char *buffer, DWORD *size)
 {
     DWORD capacity = *size;
-    char *cut = strrchr(path, '\\');
-    if (cut)
-        *cut = '\0';
-
+    const char *valueName;
     HKEY key;
-    Status status = OpenRegistryKey(path, &key);
+    Status status = OpenValueKey(path, &key, &valueName);
     bool found = false;
-    if (status == Ok && key) {
-        // A key was found only in a text that still has a backslash, so
-        // the path was cut and the value name follows the cut.
-        const char *valueName = cut + 1;
+    if (key) {
         DWORD type;
         status = OsRegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE *>(buffer), size);
         if (status == Ok)
-            status = TerminateValue(path, valueName, buffer, *size, capacity);
+            status = TerminateValue(path, buffer, *size, capacity);
         status = CloseKeyKeepingStatus(&key, status);
         found = status == Ok;
     }
@@ -69,9 +83,6 @@ Status ReadRegistryValue(char *path, char *buffer, DWORD *size)
         *size = 0;
         memset(buffer, 0, capacity);
     }
-
-    if (cut)
-        *cut = '\\';
     return status;
 }
 

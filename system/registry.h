@@ -17,12 +17,25 @@
 // null on failure.
 Status OpenRegistryKey(const char *text, HKEY *key);
 
+// Room for a key text: the longest root name and key path.
+constexpr size_t KeyTextSize = RegistryKeyPathSize + 16;
+
+// A registry path's key text ("HKLM\A\B" of "HKLM\A\B\Name") into
+// `keyText` (KeyTextSize bytes), and where the value's name starts in
+// `path`; false when it has no key part or the key text does not fit.
+bool SplitRegistryPath(const char *path, char *keyText, const char **name);
+
+// The key of a registry path opened as OpenRegistryKey opens its key text,
+// and where the value's name starts in `path`; the key null (Ok) when
+// SplitRegistryPath finds no key text.
+Status OpenValueKey(const char *path, HKEY *key, const char **name);
+
 // Reads the value named by `path` into `buffer`; *size is the capacity in
 // and the count of bytes stored out (a string's terminator included), and
 // the buffer then holds a terminated text. Ok with size 0 and a zeroed
 // buffer when the path names no key (no backslash, an unlisted root, a value
 // right under a root). On any failure size 0 and a zeroed buffer, never a
-// part of the value. `path` is cut while the read runs, the same on return.
+// part of the value. A key text that does not fit KeyTextSize names no key.
 Status ReadRegistryValue(char *path, char *buffer, DWORD *size);
 
 // Creates (or opens) the key of `path` and sets its value to `value` as a
