@@ -181,9 +181,11 @@ static void PaintItem(const DRAWITEMSTRUCT *item, const char *text, char *value,
     HDC dc = item->hDC;
     const RECT &bounds = item->rcItem;
     bool selected = item->itemState & ODS_SELECTED;
-    SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-    FillRect(dc, &bounds, reinterpret_cast<HBRUSH>((selected ? COLOR_HIGHLIGHT : COLOR_WINDOW) + 1));
+    int fill = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+    int ink = selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+    SetBkColor(dc, GetSysColor(fill));
+    SetTextColor(dc, GetSysColor(ink));
+    FillRect(dc, &bounds, reinterpret_cast<HBRUSH>(fill + 1));
 
     int iconSize = GetSystemMetrics(SM_CYSMICON);
     int dpi = GetDeviceCaps(dc, LOGPIXELSY);
