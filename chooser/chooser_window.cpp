@@ -278,7 +278,9 @@ Status FillDriveCombo(const char *start)
         EscapeMarkup(escaped, sizeof escaped, root);
         FormatText(item, sizeof item, DriveItemFormat, imageList, icon, escaped);
         ComboAddItem(DriveCombo, item);
-        if (_stricmp(root, drive) == 0)
+        // By _strnicmp, which the program imports already: both texts end
+        // within the bound.
+        if (_strnicmp(root, drive, sizeof drive) == 0)
             selected = index;
     }
     ComboSelect(DriveCombo, selected);

@@ -11,8 +11,10 @@ namespace {
 constexpr size_t FirstRecords = 64;
 constexpr size_t PoolBlock = 2048;
 
-// ---- Written by NextDirEntry, ResetDirSearch and EndDirSearch only.
-HANDLE SearchHandle = INVALID_HANDLE_VALUE;
+// ---- Written by NextDirEntry, ResetDirSearch and EndDirSearch only. Null
+// ---- while no search is open: the system's handles are never null, and a
+// ---- zero-filled variable takes no room in the program.
+HANDLE SearchHandle;
 
 // Starts the search over `directory` joined with `pattern`. A search text
 // that does not fit fails as the system fails a path that is too long.
@@ -33,7 +35,7 @@ Status StartSearch(const char *directory, const char *pattern, WIN32_FIND_DATAA 
         // Failed without an error code: still no listing to give.
         status = RecordCodeError(0, FindFirstFileName, "%s", text);
     if (status != Ok)
-        SearchHandle = INVALID_HANDLE_VALUE;
+        SearchHandle = nullptr;
     return status;
 }
 
@@ -44,7 +46,7 @@ Status FetchNext(WIN32_FIND_DATAA *found, int *endOfList)
     Status status = OsFindNextFile(SearchHandle, found, endOfList);
     if (status != Ok || *endOfList) {
         OsFindClose(SearchHandle);
-        SearchHandle = INVALID_HANDLE_VALUE;
+        SearchHandle = nullptr;
         *endOfList = 1;
     }
     return status;
@@ -75,14 +77,14 @@ bool FilteredOut(const DirEntry &entry, unsigned flags)
 
 void ResetDirSearch()
 {
-    SearchHandle = INVALID_HANDLE_VALUE;
+    SearchHandle = nullptr;
 }
 
 Status EndDirSearch()
 {
-    if (SearchHandle != INVALID_HANDLE_VALUE)
+    if (SearchHandle)
         FindClose(SearchHandle);
-    SearchHandle = INVALID_HANDLE_VALUE;
+    SearchHandle = nullptr;
     return Ok;
 }
 
@@ -91,8 +93,7 @@ Status NextDirEntry(const char *directory, DirEntry *entry, const char *pattern,
     *endOfList = 1;
     WIN32_FIND_DATAA found;
     int end = 0;
-    Status status = SearchHandle == INVALID_HANDLE_VALUE ? StartSearch(directory, pattern, &found)
-                                                         : FetchNext(&found, &end);
+    Status status = !SearchHandle ? StartSearch(directory, pattern, &found) : FetchNext(&found, &end);
     while (status == Ok && !end && !Wanted(found.cFileName))
         status = FetchNext(&found, &end);
     if (status != Ok || end)

@@ -56,7 +56,7 @@ static void DrawIcon(HIMAGELIST imageList, int icon, HDC dc, int x, int y)
 Status AttachCombo(HWND owner, int userValue, int controlId, ComboController **controller,
                    SelectionCallback callback)
 {
-    TheCombo = {owner, controlId, callback, userValue};
+    TheCombo = {owner, controlId, callback, userValue, GetDlgItem(owner, controlId)};
     *controller = &TheCombo;
     int height = ComboFieldHeight;
     HDC screen = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
@@ -66,8 +66,8 @@ Status AttachCombo(HWND owner, int userValue, int controlId, ComboController **c
     }
     // The drop-down's items as high as the field: the combo box would
     // give them its font's height, lower than their icons.
-    SendDlgItemMessageA(owner, controlId, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
-    SendDlgItemMessageA(owner, controlId, CB_SETITEMHEIGHT, 0, height);
+    SendMessageA(TheCombo.control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+    SendMessageA(TheCombo.control, CB_SETITEMHEIGHT, 0, height);
     return Ok;
 }
 
@@ -89,18 +89,18 @@ Status AttachList(HWND owner, int userValue, int controlId, ListController **con
 
 Status ComboAddItem(ComboController *controller, const char *text)
 {
-    SendDlgItemMessageA(controller->owner, controller->controlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageA(controller->control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     return Ok;
 }
 
 Status ComboSelect(ComboController *controller, int index)
 {
-    SendDlgItemMessageA(controller->owner, controller->controlId, CB_SETCURSEL, index, 0);
+    SendMessageA(controller->control, CB_SETCURSEL, index, 0);
     return Ok;
 }
 
-// The list's messages go to its own window, looked up once when it was
-// attached: SendDlgItemMessage finds the list box among the dialog's
+// The controls' messages go to their own windows, looked up once when they
+// were attached: SendDlgItemMessage finds the control among the dialog's
 // children afresh on every call, which under Wine asks the window server
 // each time, and was most of the time taken to fill a list of ten thousand
 // items (tools/bench-chooser shows both).
@@ -181,9 +181,11 @@ static void PaintItem(const DRAWITEMSTRUCT *item, const char *text, char *value,
     HDC dc = item->hDC;
     const RECT &bounds = item->rcItem;
     bool selected = item->itemState & ODS_SELECTED;
-    SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-    FillRect(dc, &bounds, reinterpret_cast<HBRUSH>((selected ? COLOR_HIGHLIGHT : COLOR_WINDOW) + 1));
+    int fill = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+    int ink = selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+    SetBkColor(dc, GetSysColor(fill));
+    SetTextColor(dc, GetSysColor(ink));
+    FillRect(dc, &bounds, reinterpret_cast<HBRUSH>(fill + 1));
 
     int iconSize = GetSystemMetrics(SM_CYSMICON);
     int dpi = GetDeviceCaps(dc, LOGPIXELSY);
@@ -274,7 +276,7 @@ Status ComboCommand(const WindowMessage *message, ComboController *controller, i
         return Ok;
     if (HIWORD(message->wParam) != CBN_SELENDOK || !controller->callback)
         return Ok;
-    int index = SendDlgItemMessageA(controller->owner, controller->controlId, CB_GETCURSEL, 0, 0);
+    int index = SendMessageA(controller->control, CB_GETCURSEL, 0, 0);
     return controller->callback(ItemChosen, controller->owner, controller->userValue, index);
 }
 

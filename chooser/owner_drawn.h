@@ -28,6 +28,7 @@ struct ComboController {
     int controlId;
     SelectionCallback callback;
     int userValue;
+    HWND control;
 };
 
 struct ListController {

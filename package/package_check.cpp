@@ -70,7 +70,8 @@ Status CheckEntry(const char *name)
 Status CheckArchiveBytes(const uint8_t *base, uint32_t size, const uint8_t *record, uint32_t recordSize,
                          const char *const *names, size_t count)
 {
-    ThePackage = PackageArchive{};
+    // Nothing reads the archive until OpenArchiveBytes sets every field of
+    // it; a failure before or after that leaves it unset below.
     Status status = CheckWholeArchive(base, size, record, recordSize);
     if (status == Ok)
         status = OpenArchiveBytes(base, size);
