@@ -12,6 +12,3 @@ Status ShowReadyPage(const char *first, const char *second, const char *third);
 // Ok once the page has run; the creation failure otherwise.
 Status ShowFinishPage(const char *first, const char *second, const char *third);
 
-LRESULT WelcomePageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT ReadyPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT FinishPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
