@@ -189,44 +189,72 @@ unsigned RunSilentInstall(const char *givenDirectory)
     return ExitFailed;
 }
 
-// The uninstall key, then its values in the order of
-// Product::UninstallValueNames. The uninstall command, "D\Uninstall.exe"
-// "D\install.log", has 2n + 31 characters for a directory of n, and the
-// quiet one 3 more; it is formatted when its turn comes, so that a failure
-// leaves the values before it written, as any other failing value does.
+// What each value of the uninstall key holds, in the order of
+// Product::UninstallValueNames: a text of the product; the install
+// directory or the uninstall command ("D\Uninstall.exe" "D\install.log",
+// 2n + 31 characters for a directory of n), formatted by `text`; today's
+// date; the installed size; or 1.
+enum ValueKind : unsigned char { ProductText, DirectoryValue, CommandValue, DateValue, SizeValue, FlagValue };
+struct UninstallValue {
+    ValueKind kind;
+    const char *text;
+};
+static const UninstallValue UninstallValues[] = {
+    {ProductText, Product::DisplayName},       // DisplayName
+    {CommandValue, "%s"},                      // UninstallString
+    {ProductText, Product::Contact},           // Contact
+    {ProductText, Product::Publisher},         // Publisher
+    {ProductText, Product::HelpLink},          // HelpLink
+    {ProductText, Product::URLInfoAbout},      // URLInfoAbout
+    {ProductText, Product::DisplayVersion},    // DisplayVersion
+    {DirectoryValue, "%s"},                    // InstallLocation
+    {DirectoryValue, "%s\\Uninstall.exe,0"}, // DisplayIcon
+    {CommandValue, "%s /S"},                   // QuietUninstallString
+    {DateValue, nullptr},                      // InstallDate
+    {SizeValue, nullptr},                      // EstimatedSize
+    {FlagValue, nullptr},                      // NoModify
+    {FlagValue, nullptr},                      // NoRepair
+};
+static_assert(sizeof UninstallValues / sizeof UninstallValues[0] == Product::UninstallValueCount);
+
+// The uninstall key, then its values. The command is formatted when its
+// turn comes, so that a failure leaves the values before it written, as any
+// other failing value does.
 static Status InstallUninstallEntry(const char *directory)
 {
     using namespace Product;
-    static const char *const texts[] = {DisplayName, nullptr, Contact, Publisher, HelpLink, URLInfoAbout,
-                                        DisplayVersion};
     SYSTEMTIME today;
     GetLocalTime(&today);
     Status status = InstallRegistryValue(UninstallKey, nullptr);
     char path[sizeof UninstallKey - 1 + UninstallValueNameSize];
     memcpy(path, UninstallKey, sizeof UninstallKey - 1);
     const char *name = UninstallValueNames;
-    for (int i = 0; status == Ok && i < UninstallValueCount; ++i) {
+    for (const UninstallValue &value : UninstallValues) {
+        if (status != Ok)
+            break;
         size_t length = strlen(name);
         memcpy(path + sizeof UninstallKey - 1, name, length + 1);
         name += length + 1;
         char command[ValueTextSize];
-        // InstallLocation (7) and DisplayIcon (8) name the directory.
-        const char *value = i < 7 ? texts[i] : directory;
-        const char *format = i == 8 ? "%s\\Uninstall.exe,0" : "%s";
-        if (i == 1 || i == 9) { // UninstallString, QuietUninstallString
-            status = FormatUninstallString(directory, command, sizeof command);
-            value = command;
-            if (i == 9)
-                format = "%s /S";
-        }
-        if (status != Ok)
+        switch (value.kind) {
+        case ProductText:
+            status = InstallRegistryValue(path, "%s", value.text);
             break;
-        if (i == 10) // InstallDate
+        case DirectoryValue:
+            status = InstallRegistryValue(path, value.text, directory);
+            break;
+        case CommandValue:
+            status = FormatUninstallString(directory, command, sizeof command);
+            if (status == Ok)
+                status = InstallRegistryValue(path, value.text, command);
+            break;
+        case DateValue:
             status = InstallRegistryValue(path, "%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
-        else if (i > 10) // EstimatedSize, NoModify, NoRepair
-            status = InstallRegistryNumber(path, i == 11 ? PACKAGE_INSTALLED_KIB : 1);
-        else
-            status = InstallRegistryValue(path, format, value);
+            break;
+        default:
+            status = InstallRegistryNumber(path, value.kind == SizeValue ? PACKAGE_INSTALLED_KIB : 1);
+            break;
+        }
     }
     return status;
 }
