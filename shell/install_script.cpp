@@ -30,36 +30,49 @@ void InitShell()
     ShellVersion = ReadShellVersion(Product::ShellLibrary);
 }
 
-enum Step { Welcome, Licence, DefaultDirectory, Directory, Ready, Install, Finish, Done };
+enum Step : unsigned char { Welcome, Licence, DefaultDirectory, Directory, Ready, Install, Finish, Done };
 
-// The steps as the run log names them, each ended by its NUL, in the order
-// of Step.
-static constexpr char StepNames[] =
-    "welcome page\0licence page\0default directory\0directory page\0ready page\0install\0finish page";
-static Step CurrentStep;
-// The flow's exit code once it is Done: ExitFailed when a failure could not
-// be shown.
-static unsigned FlowExitCode;
-
-// The step after one that showed a page or ran an action. Back goes to
+// Each step as the run log names it, and the step after it. Back goes to
 // `back`, Ok to `forward`. A failure (a page that could not be created, an
 // action that failed) goes through the error page: Continue goes to
 // `retry`, Back to `back`, and when not even the error page can be shown
 // the flow ends, so that nothing is ever installed past a page the user did
-// not see.
-static Step StepAfter(Status result, Step retry, Step back, Step forward)
+// not see. The licence page's forward step and the ready page's back step
+// are set by the run: both skip the directory pages after a previous
+// install, and the default directory for a directory given on the command
+// line.
+struct StepRule {
+    const char *name;
+    Step retry;
+    Step back;
+    Step forward;
+};
+static StepRule StepRules[] = {
+    {"welcome page", Welcome, Welcome, Licence},
+    {"licence page", Licence, Welcome, Ready},
+    // Continue after a failure goes on to the directory page, with the
+    // folder that GetDefaultDirectory left in the buffer.
+    {"default directory", Directory, DefaultDirectory, Directory},
+    {"directory page", Directory, Licence, Ready},
+    {"ready page", Ready, Licence, Install},
+    {"install", Install, Ready, Finish},
+    {"finish page", Finish, Finish, Done},
+};
+// The flow's exit code once it is Done: ExitFailed when a failure could not
+// be shown.
+static unsigned FlowExitCode;
+
+static Step StepAfter(Step step, Status result)
 {
-    const char *name = StepNames;
-    for (int skipped = Welcome; skipped < CurrentStep; ++skipped)
-        name += strlen(name) + 1;
-    RunLog("%s: %s", name, result == Back ? "Back" : result == Ok ? "Continue" : TheErrorRecord.text);
+    const StepRule &rule = StepRules[step];
+    RunLog("%s: %s", rule.name, result == Back ? "Back" : result == Ok ? "Continue" : TheErrorRecord.text);
     if (result == Back)
-        return back;
+        return rule.back;
     if (result == Ok)
-        return forward;
+        return rule.forward;
     Status choice = ShowErrorPage(result);
     if (choice == Retry)
-        return retry;
+        return rule.retry;
     // Every other way out of a failure (Back, Cancel, the close box, an
     // error page that cannot be shown) first undoes what the install
     // changed, when it changed anything. Only a rollback that fails says
@@ -73,7 +86,7 @@ static Step StepAfter(Status result, Step retry, Step back, Step forward)
                    TheErrorRecord.text);
         MessageBoxA(MainWindow, text, InstallClassName, MB_OK | MB_ICONWARNING);
     }
-    return choice == Back ? back : Done;
+    return choice == Back ? rule.back : Done;
 }
 
 // A directory given as a drive and folder (C:\...) or as a network share
@@ -123,46 +136,37 @@ unsigned RunInstallScript(const char *givenDirectory)
     // A directory given on the command line is shown on the directory page,
     // never replaced by the default one.
     Step toDirectory = givenDirectory ? Directory : DefaultDirectory;
-    Step afterLicence = previousInstall ? Ready : toDirectory;
-    Step beforeReady = previousInstall ? Licence : toDirectory;
+    StepRules[Licence].forward = previousInstall ? Ready : toDirectory;
+    StepRules[Ready].back = previousInstall ? Licence : toDirectory;
 
     Step step = Welcome;
     while (step != Done) {
-        CurrentStep = step;
+        Status result;
         switch (step) {
         case Welcome:
-            step = StepAfter(ShowWelcomePage(Product::Welcome1, Product::Welcome2, Product::Welcome3), Welcome,
-                             Welcome, Licence);
+            result = ShowWelcomePage(Product::Welcome1, Product::Welcome2, Product::Welcome3);
             break;
         case Licence:
-            step = StepAfter(ShowLicencePage(Product::LicenceUpper, Product::LicenceLower, Product::LicenceInline,
-                                             Product::LicenceEntry),
-                             Licence, Welcome, afterLicence);
+            result = ShowLicencePage(Product::LicenceUpper, Product::LicenceLower, Product::LicenceInline,
+                                     Product::LicenceEntry);
             break;
         case DefaultDirectory:
-            // Continue after a failure goes on to the directory page, with
-            // the folder that GetDefaultDirectory left in the buffer.
-            step = StepAfter(GetDefaultDirectory(directory, DirectorySize, Product::DirectorySuffix), Directory,
-                             DefaultDirectory, Directory);
+            result = GetDefaultDirectory(directory, DirectorySize, Product::DirectorySuffix);
             break;
         case Directory:
-            step = StepAfter(ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize), Directory, Licence,
-                             Ready);
+            result = ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize);
             break;
         case Ready:
-            step = StepAfter(ShowReadyPage(Product::Ready1, Product::Ready2, Product::Ready3), Ready, beforeReady,
-                             Install);
+            result = ShowReadyPage(Product::Ready1, Product::Ready2, Product::Ready3);
             break;
         case Install:
-            step = StepAfter(RunInstallSequence(directory), Install, Ready, Finish);
+            result = RunInstallSequence(directory);
             break;
-        case Finish:
-            step = StepAfter(ShowFinishPage(Product::Finish1, Product::Finish2, Product::Finish3), Finish, Finish,
-                             Done);
-            break;
-        case Done:
+        default:
+            result = ShowFinishPage(Product::Finish1, Product::Finish2, Product::Finish3);
             break;
         }
+        step = StepAfter(step, result);
     }
     return FlowExitCode;
 }
