@@ -144,7 +144,7 @@ unsigned RunInstallScript(const char *givenDirectory)
         Status result;
         switch (step) {
         case Welcome:
-            result = ShowWelcomePage(Product::Welcome1, Product::Welcome2, Product::Welcome3);
+            result = ShowMessagePage(WelcomePage, Product::Welcome1, Product::Welcome2, Product::Welcome3);
             break;
         case Licence:
             result = ShowLicencePage(Product::LicenceUpper, Product::LicenceLower, Product::LicenceInline,
@@ -157,13 +157,13 @@ unsigned RunInstallScript(const char *givenDirectory)
             result = ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize);
             break;
         case Ready:
-            result = ShowReadyPage(Product::Ready1, Product::Ready2, Product::Ready3);
+            result = ShowMessagePage(ReadyPage, Product::Ready1, Product::Ready2, Product::Ready3);
             break;
         case Install:
             result = RunInstallSequence(directory);
             break;
         default:
-            result = ShowFinishPage(Product::Finish1, Product::Finish2, Product::Finish3);
+            result = ShowMessagePage(FinishPage, Product::Finish1, Product::Finish2, Product::Finish3);
             break;
         }
         step = StepAfter(step, result);
