@@ -77,16 +77,18 @@ static Step StepAfter(Step step, Status result)
     // error page that cannot be shown) first undoes what the install
     // changed, when it changed anything. Only a rollback that fails says
     // so, in one message.
-    FlowExitCode = choice == Cancelled ? ExitCancelled : ExitFailed;
-    if (RollBackInstall() != Ok) {
-        FlowExitCode = ExitFailed;
+    Status undone = RollBackInstall();
+    if (undone != Ok) {
         char text[ErrorTextSize + 200];
         FormatText(text, sizeof text,
                    "The installation could not be undone completely; nothing of it was deleted.\r\n\r\n%s",
                    TheErrorRecord.text);
         MessageBoxA(MainWindow, text, InstallClassName, MB_OK | MB_ICONWARNING);
     }
-    return choice == Back ? rule.back : Done;
+    if (choice == Back)
+        return rule.back;
+    FlowExitCode = choice == Cancelled && undone == Ok ? ExitCancelled : ExitFailed;
+    return Done;
 }
 
 // A directory given as a drive and folder (C:\...) or as a network share

@@ -113,8 +113,9 @@ bool LeaveErrorPage(Installer *installer, HWND page, Leave leave)
     } else if (!CloseMainWindow(installer) || !AnswerStopQuestion(installer, FindMainWindow(*installer), IDYES)) {
         return false;
     }
+    // Nothing of the run is left: the user cancelled.
     DWORD exitCode = 99;
-    return WaitForExit(installer, &exitCode);
+    return WaitForExit(installer, &exitCode) && exitCode == ExitCancelled;
 }
 
 // The seam's failures last until this file exists.
@@ -479,6 +480,15 @@ TEST_P(UpgradeRollbackTest, TheEarlierInstallComesBackByteForByteOrContinueCompl
     if (held)
         Release(held);
     ExpectEarlierVersion();
+    if (leave == Leave::Back) {
+        // The rolled-back attempt leaves no mark on the next one: it
+        // completes and the installer ends as installed.
+        HWND ready = WaitForPage(&installer, PageKind::Ready);
+        ASSERT_TRUE(ready);
+        ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(ready));
+        ExpectInstalled(directory);
+        ExpectNoSideFiles(directory);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, UpgradeRollbackTest,
