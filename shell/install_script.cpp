@@ -179,7 +179,7 @@ unsigned RunSilentInstall(const char *givenDirectory)
     // shell's fallback is the program-files folder itself.
     if (!ChooseDirectory(givenDirectory) &&
         GetDefaultDirectory(InstallDirectoryText, DirectorySize, Product::DirectorySuffix) != Ok) {
-        RunLog("default directory: %s", TheErrorRecord.text);
+        RunLog("%s: %s", StepRules[DefaultDirectory].name, TheErrorRecord.text);
         return ExitFailed;
     }
     // The sequence's own check would refuse such a directory too, but as a
@@ -187,7 +187,7 @@ unsigned RunSilentInstall(const char *givenDirectory)
     if (!IsFullPath(InstallDirectoryText))
         return ExitBadCommandLine;
     Status status = RunInstallSequence(InstallDirectoryText);
-    RunLog("install: %s", ResultText(status));
+    RunLog("%s: %s", StepRules[Install].name, ResultText(status));
     if (status == Ok)
         return ExitSuccess;
     // Not retried: the run is undone, each step logged, and it fails.
