@@ -11,23 +11,14 @@ static constexpr int BrowseTextSize = 260;
 
 Status ShowDirectoryPage(const char *text, char *buffer, int capacity)
 {
-    Status status = BeginPage("Directory", DirectoryPageHandler);
+    Status status = BeginPage("Directory", DirectoryPageHandler, IDOK, IDC_DIRECTORY_BACK);
     if (status != Ok)
         return status;
     SetItemText(CurrentPage, IDC_DIRECTORY_TEXT, text);
     SetItemText(CurrentPage, IDC_DIRECTORY_EDIT, buffer);
-    FocusItem(CurrentPage, IDOK);
     DirectoryBuffer = buffer;
     DirectoryBufferSize = capacity;
-    RunPageLoop();
-    return PageResult;
-}
-
-static void LeaveDirectoryPage(HWND page, Status result)
-{
-    GetItemText(page, IDC_DIRECTORY_EDIT, DirectoryBuffer, DirectoryBufferSize);
-    EndPage();
-    PageResult = result;
+    return RunPage(IDOK);
 }
 
 static void Browse(HWND page)
@@ -40,20 +31,16 @@ static void Browse(HWND page)
 LRESULT DirectoryPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (IsControlCommand(message, lParam)) {
-        switch (LOWORD(wParam)) {
-        case IDOK:
-        case IDC_DIRECTORY_BACK:
-            LeaveDirectoryPage(window, LOWORD(wParam) == IDOK ? Ok : Back);
-            return 0;
-        case IDC_DIRECTORY_BROWSE:
+        int id = LOWORD(wParam);
+        if (id == IDC_DIRECTORY_BROWSE) {
             Browse(window);
             return 0;
-        case IDCANCEL:
-            ConfirmCancel(CurrentPage);
-            return 0;
         }
+        // Continue and Back keep the edit box's text.
+        if (id == IDOK || id == IDC_DIRECTORY_BACK)
+            GetItemText(window, IDC_DIRECTORY_EDIT, DirectoryBuffer, DirectoryBufferSize);
     }
-    return DefDlgProcA(window, message, wParam, lParam);
+    return PageButtonHandler(window, message, wParam, lParam);
 }
 
 Status OnDirectoryChosen(const char *path)

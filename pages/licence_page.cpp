@@ -34,7 +34,7 @@ static void ShowLicenceEntry(const char *entryName)
 
 Status ShowLicencePage(const char *upperText, const char *lowerText, const char *inlineText, const char *entryName)
 {
-    Status status = BeginPage("Licence", LicencePageHandler);
+    Status status = BeginPage("Licence", PageButtonHandler, IDC_LICENCE_AGREE, IDC_LICENCE_BACK);
     if (status != Ok)
         return status;
     SetItemText(CurrentPage, IDC_LICENCE_UPPER, upperText);
@@ -43,28 +43,5 @@ Status ShowLicencePage(const char *upperText, const char *lowerText, const char 
         SetItemText(CurrentPage, IDC_LICENCE_TEXT, inlineText);
     if (entryName)
         ShowLicenceEntry(entryName);
-    FocusItem(CurrentPage, IDC_LICENCE_TEXT);
-    RunPageLoop();
-    return PageResult;
-}
-
-LRESULT LicencePageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (IsControlCommand(message, lParam)) {
-        switch (LOWORD(wParam)) {
-        case IDC_LICENCE_AGREE:
-            // Wine, and a program sending BM_CLICK, click a disabled button.
-            if (!IsWindowEnabled(GetDlgItem(CurrentPage, IDC_LICENCE_AGREE)))
-                return 0;
-            [[fallthrough]];
-        case IDC_LICENCE_BACK:
-            EndPage();
-            PageResult = LOWORD(wParam) == IDC_LICENCE_AGREE ? Ok : Back;
-            return 0;
-        case IDCANCEL:
-            ConfirmCancel(CurrentPage);
-            return 0;
-        }
-    }
-    return DefDlgProcA(window, message, wParam, lParam);
+    return RunPage(IDC_LICENCE_TEXT);
 }

@@ -11,4 +11,3 @@
 // `inlineText` when one is given.
 Status ShowLicencePage(const char *upperText, const char *lowerText, const char *inlineText, const char *entryName);
 
-LRESULT LicencePageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

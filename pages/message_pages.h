@@ -5,13 +5,9 @@
 
 #include "system/status.h"
 
-// Ok once the page has run; the creation failure otherwise.
-Status ShowWelcomePage(const char *first, const char *second, const char *third);
-// Ok (Continue) or Back; the creation failure otherwise.
-Status ShowReadyPage(const char *first, const char *second, const char *third);
-// Ok once the page has run; the creation failure otherwise.
-Status ShowFinishPage(const char *first, const char *second, const char *third);
+enum MessagePage { WelcomePage, ReadyPage, FinishPage };
 
-LRESULT WelcomePageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT ReadyPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT FinishPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Shows the page with its three paragraphs, its forward button focused.
+// Ok (Continue, or OK on the finish page) or Back (the ready page only);
+// the creation failure otherwise.
+Status ShowMessagePage(MessagePage page, const char *first, const char *second, const char *third);

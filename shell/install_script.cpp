@@ -30,36 +30,49 @@ void InitShell()
     ShellVersion = ReadShellVersion(Product::ShellLibrary);
 }
 
-enum Step { Welcome, Licence, DefaultDirectory, Directory, Ready, Install, Finish, Done };
+enum Step : unsigned char { Welcome, Licence, DefaultDirectory, Directory, Ready, Install, Finish, Done };
 
-// The steps as the run log names them, each ended by its NUL, in the order
-// of Step.
-static constexpr char StepNames[] =
-    "welcome page\0licence page\0default directory\0directory page\0ready page\0install\0finish page";
-static Step CurrentStep;
-// The flow's exit code once it is Done: ExitFailed when a failure could not
-// be shown.
-static unsigned FlowExitCode;
-
-// The step after one that showed a page or ran an action. Back goes to
+// Each step as the run log names it, and the step after it. Back goes to
 // `back`, Ok to `forward`. A failure (a page that could not be created, an
 // action that failed) goes through the error page: Continue goes to
 // `retry`, Back to `back`, and when not even the error page can be shown
 // the flow ends, so that nothing is ever installed past a page the user did
-// not see.
-static Step StepAfter(Status result, Step retry, Step back, Step forward)
+// not see. The licence page's forward step and the ready page's back step
+// are set by the run: both skip the directory pages after a previous
+// install, and the default directory for a directory given on the command
+// line.
+struct StepRule {
+    const char *name;
+    Step retry;
+    Step back;
+    Step forward;
+};
+static StepRule StepRules[] = {
+    {"welcome page", Welcome, Welcome, Licence},
+    {"licence page", Licence, Welcome, Ready},
+    // Continue after a failure goes on to the directory page, with the
+    // folder that GetDefaultDirectory left in the buffer.
+    {"default directory", Directory, DefaultDirectory, Directory},
+    {"directory page", Directory, Licence, Ready},
+    {"ready page", Ready, Licence, Install},
+    {"install", Install, Ready, Finish},
+    {"finish page", Finish, Finish, Done},
+};
+// The flow's exit code once it is Done: ExitFailed when a failure could not
+// be shown.
+static unsigned FlowExitCode;
+
+static Step StepAfter(Step step, Status result)
 {
-    const char *name = StepNames;
-    for (int skipped = Welcome; skipped < CurrentStep; ++skipped)
-        name += strlen(name) + 1;
-    RunLog("%s: %s", name, result == Back ? "Back" : result == Ok ? "Continue" : TheErrorRecord.text);
+    const StepRule &rule = StepRules[step];
+    RunLog("%s: %s", rule.name, result == Back ? "Back" : result == Ok ? "Continue" : TheErrorRecord.text);
     if (result == Back)
-        return back;
+        return rule.back;
     if (result == Ok)
-        return forward;
+        return rule.forward;
     Status choice = ShowErrorPage(result);
     if (choice == Retry)
-        return retry;
+        return rule.retry;
     // Every other way out of a failure (Back, Cancel, the close box, an
     // error page that cannot be shown) first undoes what the install
     // changed, when it changed anything. Only a rollback that fails says
@@ -73,7 +86,7 @@ static Step StepAfter(Status result, Step retry, Step back, Step forward)
         MessageBoxA(MainWindow, text, InstallClassName, MB_OK | MB_ICONWARNING);
     }
     if (choice == Back)
-        return back;
+        return rule.back;
     FlowExitCode = choice == Cancelled && undone == Ok ? ExitCancelled : ExitFailed;
     return Done;
 }
@@ -125,46 +138,37 @@ unsigned RunInstallScript(const char *givenDirectory)
     // A directory given on the command line is shown on the directory page,
     // never replaced by the default one.
     Step toDirectory = givenDirectory ? Directory : DefaultDirectory;
-    Step afterLicence = previousInstall ? Ready : toDirectory;
-    Step beforeReady = previousInstall ? Licence : toDirectory;
+    StepRules[Licence].forward = previousInstall ? Ready : toDirectory;
+    StepRules[Ready].back = previousInstall ? Licence : toDirectory;
 
     Step step = Welcome;
     while (step != Done) {
-        CurrentStep = step;
+        Status result;
         switch (step) {
         case Welcome:
-            step = StepAfter(ShowWelcomePage(Product::Welcome1, Product::Welcome2, Product::Welcome3), Welcome,
-                             Welcome, Licence);
+            result = ShowMessagePage(WelcomePage, Product::Welcome1, Product::Welcome2, Product::Welcome3);
             break;
         case Licence:
-            step = StepAfter(ShowLicencePage(Product::LicenceUpper, Product::LicenceLower, Product::LicenceInline,
-                                             Product::LicenceEntry),
-                             Licence, Welcome, afterLicence);
+            result = ShowLicencePage(Product::LicenceUpper, Product::LicenceLower, Product::LicenceInline,
+                                     Product::LicenceEntry);
             break;
         case DefaultDirectory:
-            // Continue after a failure goes on to the directory page, with
-            // the folder that GetDefaultDirectory left in the buffer.
-            step = StepAfter(GetDefaultDirectory(directory, DirectorySize, Product::DirectorySuffix), Directory,
-                             DefaultDirectory, Directory);
+            result = GetDefaultDirectory(directory, DirectorySize, Product::DirectorySuffix);
             break;
         case Directory:
-            step = StepAfter(ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize), Directory, Licence,
-                             Ready);
+            result = ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize);
             break;
         case Ready:
-            step = StepAfter(ShowReadyPage(Product::Ready1, Product::Ready2, Product::Ready3), Ready, beforeReady,
-                             Install);
+            result = ShowMessagePage(ReadyPage, Product::Ready1, Product::Ready2, Product::Ready3);
             break;
         case Install:
-            step = StepAfter(RunInstallSequence(directory), Install, Ready, Finish);
+            result = RunInstallSequence(directory);
             break;
-        case Finish:
-            step = StepAfter(ShowFinishPage(Product::Finish1, Product::Finish2, Product::Finish3), Finish, Finish,
-                             Done);
-            break;
-        case Done:
+        default:
+            result = ShowMessagePage(FinishPage, Product::Finish1, Product::Finish2, Product::Finish3);
             break;
         }
+        step = StepAfter(step, result);
     }
     return FlowExitCode;
 }
@@ -175,7 +179,7 @@ unsigned RunSilentInstall(const char *givenDirectory)
     // shell's fallback is the program-files folder itself.
     if (!ChooseDirectory(givenDirectory) &&
         GetDefaultDirectory(InstallDirectoryText, DirectorySize, Product::DirectorySuffix) != Ok) {
-        RunLog("default directory: %s", TheErrorRecord.text);
+        RunLog("%s: %s", StepRules[DefaultDirectory].name, TheErrorRecord.text);
         return ExitFailed;
     }
     // The sequence's own check would refuse such a directory too, but as a
@@ -183,7 +187,7 @@ unsigned RunSilentInstall(const char *givenDirectory)
     if (!IsFullPath(InstallDirectoryText))
         return ExitBadCommandLine;
     Status status = RunInstallSequence(InstallDirectoryText);
-    RunLog("install: %s", ResultText(status));
+    RunLog("%s: %s", StepRules[Install].name, ResultText(status));
     if (status == Ok)
         return ExitSuccess;
     // Not retried: the run is undone, each step logged, and it fails.
@@ -191,44 +195,72 @@ unsigned RunSilentInstall(const char *givenDirectory)
     return ExitFailed;
 }
 
-// The uninstall key, then its values in the order of
-// Product::UninstallValueNames. The uninstall command, "D\Uninstall.exe"
-// "D\install.log", has 2n + 31 characters for a directory of n, and the
-// quiet one 3 more; it is formatted when its turn comes, so that a failure
-// leaves the values before it written, as any other failing value does.
+// What each value of the uninstall key holds, in the order of
+// Product::UninstallValueNames: a text of the product; the install
+// directory or the uninstall command ("D\Uninstall.exe" "D\install.log",
+// 2n + 31 characters for a directory of n), formatted by `text`; today's
+// date; the installed size; or 1.
+enum ValueKind : unsigned char { ProductText, DirectoryValue, CommandValue, DateValue, SizeValue, FlagValue };
+struct UninstallValue {
+    ValueKind kind;
+    const char *text;
+};
+static const UninstallValue UninstallValues[] = {
+    {ProductText, Product::DisplayName},       // DisplayName
+    {CommandValue, "%s"},                      // UninstallString
+    {ProductText, Product::Contact},           // Contact
+    {ProductText, Product::Publisher},         // Publisher
+    {ProductText, Product::HelpLink},          // HelpLink
+    {ProductText, Product::URLInfoAbout},      // URLInfoAbout
+    {ProductText, Product::DisplayVersion},    // DisplayVersion
+    {DirectoryValue, "%s"},                    // InstallLocation
+    {DirectoryValue, "%s\\Uninstall.exe,0"}, // DisplayIcon
+    {CommandValue, "%s /S"},                   // QuietUninstallString
+    {DateValue, nullptr},                      // InstallDate
+    {SizeValue, nullptr},                      // EstimatedSize
+    {FlagValue, nullptr},                      // NoModify
+    {FlagValue, nullptr},                      // NoRepair
+};
+static_assert(sizeof UninstallValues / sizeof UninstallValues[0] == Product::UninstallValueCount);
+
+// The uninstall key, then its values. The command is formatted when its
+// turn comes, so that a failure leaves the values before it written, as any
+// other failing value does.
 static Status InstallUninstallEntry(const char *directory)
 {
     using namespace Product;
-    static const char *const texts[] = {DisplayName, nullptr, Contact, Publisher, HelpLink, URLInfoAbout,
-                                        DisplayVersion};
     SYSTEMTIME today;
     GetLocalTime(&today);
     Status status = InstallRegistryValue(UninstallKey, nullptr);
     char path[sizeof UninstallKey - 1 + UninstallValueNameSize];
     memcpy(path, UninstallKey, sizeof UninstallKey - 1);
     const char *name = UninstallValueNames;
-    for (int i = 0; status == Ok && i < UninstallValueCount; ++i) {
+    for (const UninstallValue &value : UninstallValues) {
+        if (status != Ok)
+            break;
         size_t length = strlen(name);
         memcpy(path + sizeof UninstallKey - 1, name, length + 1);
         name += length + 1;
         char command[ValueTextSize];
-        // InstallLocation (7) and DisplayIcon (8) name the directory.
-        const char *value = i < 7 ? texts[i] : directory;
-        const char *format = i == 8 ? "%s\\Uninstall.exe,0" : "%s";
-        if (i == 1 || i == 9) { // UninstallString, QuietUninstallString
-            status = FormatUninstallString(directory, command, sizeof command);
-            value = command;
-            if (i == 9)
-                format = "%s /S";
-        }
-        if (status != Ok)
+        switch (value.kind) {
+        case ProductText:
+            status = InstallRegistryValue(path, "%s", value.text);
             break;
-        if (i == 10) // InstallDate
+        case DirectoryValue:
+            status = InstallRegistryValue(path, value.text, directory);
+            break;
+        case CommandValue:
+            status = FormatUninstallString(directory, command, sizeof command);
+            if (status == Ok)
+                status = InstallRegistryValue(path, value.text, command);
+            break;
+        case DateValue:
             status = InstallRegistryValue(path, "%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
-        else if (i > 10) // EstimatedSize, NoModify, NoRepair
-            status = InstallRegistryNumber(path, i == 11 ? PACKAGE_INSTALLED_KIB : 1);
-        else
-            status = InstallRegistryValue(path, format, value);
+            break;
+        default:
+            status = InstallRegistryNumber(path, value.kind == SizeValue ? PACKAGE_INSTALLED_KIB : 1);
+            break;
+        }
     }
     return status;
 }

@@ -68,8 +68,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     const char *directory = (options.given & OptionDirectory) ? options.directory : nullptr;
     if (Silent)
         EndRun(RunSilentInstall(directory));
+    if (RegisterInstallClass() != 0)
+        Refuse("Failed to register Install class", ExitFailed);
     unsigned exitCode = ExitFailed;
-    if (RegisterInstallClass() == 0 && CreateMainWindow() == Ok) {
+    if (CreateMainWindow() == Ok) {
         ShowWindow(MainWindow, showCommand);
         exitCode = RunInstallScript(directory);
     }

@@ -7,13 +7,17 @@ HWND CurrentPage;
 Handler PageHandler;
 int RunFlag;
 Status PageResult;
+static int ForwardId;
+static int BackId;
 
-Status BeginPage(const char *templateName, Handler handler)
+Status BeginPage(const char *templateName, Handler handler, int forwardId, int backId)
 {
     Status status = OsCreateDialog(AppInstance, templateName, MainWindow, nullptr, &CurrentPage);
     if (status != Ok)
         return status;
     PageHandler = handler;
+    ForwardId = forwardId;
+    BackId = backId;
     RunFlag = 1;
     return Ok;
 }
@@ -55,6 +59,30 @@ void RunPageLoop()
     }
     if (RunFlag == 1)
         EndRun(static_cast<unsigned>(message.wParam));
+}
+
+Status RunPage(int focusId)
+{
+    FocusItem(CurrentPage, focusId);
+    RunPageLoop();
+    return PageResult;
+}
+
+LRESULT PageButtonHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (IsControlCommand(message, lParam) && IsWindowEnabled(reinterpret_cast<HWND>(lParam))) {
+        int id = LOWORD(wParam);
+        if (id == IDCANCEL) {
+            ConfirmCancel(window);
+            return 0;
+        }
+        if (id == ForwardId || id == BackId) {
+            EndPage();
+            PageResult = id == ForwardId ? Ok : Back;
+            return 0;
+        }
+    }
+    return DefDlgProcA(window, message, wParam, lParam);
 }
 
 Status SetItemText(HWND dialog, int controlId, const char *text)

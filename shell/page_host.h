@@ -12,13 +12,15 @@
 extern HWND CurrentPage;
 extern Handler PageHandler;
 extern int RunFlag;
-// Written by the handler of a page with a Back button as the page ends.
+// Written by the page's handler as the page ends: Ok or Back.
 extern Status PageResult;
 
-// Creates the page from its template as a child of the main window. Ok with
-// CurrentPage, PageHandler and RunFlag set; otherwise the creation failure,
-// with PageHandler and RunFlag untouched.
-Status BeginPage(const char *templateName, Handler handler);
+// Creates the page from its template as a child of the main window, with
+// `handler` for its messages and the ids of its forward and back buttons
+// for PageButtonHandler (0: no back button). Ok with CurrentPage,
+// PageHandler and RunFlag set; otherwise the creation failure, with
+// PageHandler and RunFlag untouched.
+Status BeginPage(const char *templateName, Handler handler, int forwardId, int backId);
 
 // Destroys the current page and clears the page state. Always Ok.
 Status EndPage();
@@ -31,6 +33,16 @@ constexpr int RunFlagQuitReturns = 2;
 // message's exit code when it arrives while RunFlag is 1, and returns with
 // RunFlag still RunFlagQuitReturns when it arrives in that state.
 void RunPageLoop();
+
+// Focuses the control `focusId` of the current page, runs the page and
+// returns how it ended (PageResult).
+Status RunPage(int focusId);
+
+// The handler of a page whose commands are its buttons: the forward one
+// ends the page with Ok, the back one with Back, Cancel asks whether to
+// stop. A disabled button does nothing: Wine, and a program sending
+// BM_CLICK, click one.
+LRESULT PageButtonHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Always Ok.
 Status SetItemText(HWND dialog, int controlId, const char *text);

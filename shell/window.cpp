@@ -23,10 +23,7 @@ int RegisterInstallClass()
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = InstallClassName;
-    if (RegisterClassA(&windowClass) != 0)
-        return 0;
-    MessageBoxA(nullptr, "Failed to register Install class", InstallClassName, MB_ICONERROR | MB_OK);
-    return 1;
+    return RegisterClassA(&windowClass) != 0 ? 0 : 1;
 }
 
 Status CreateMainWindow()

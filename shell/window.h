@@ -17,8 +17,8 @@ extern HWND MainWindow;
 // message boxes: one text for all of them.
 inline constexpr char InstallClassName[] = "Install";
 
-// Registers the class "Install". 0 on success; 1 after showing the failure
-// message.
+// Registers the class "Install". 0 on success; 1 on failure, which the
+// caller reports.
 int RegisterInstallClass();
 
 // Creates the hidden main window; MainWindow is set on success.

@@ -114,6 +114,11 @@ Status RecordLastError(const char *callName, const char *detailFormat, ...)
     return status;
 }
 
+const char *ResultText(Status status)
+{
+    return status == Ok ? "done" : TheErrorRecord.text;
+}
+
 const char PackageTextPrefix[] = "The installer's package ";
 
 // The record's text: `prefix`, then the formatted text in the room left.

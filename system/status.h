@@ -36,10 +36,7 @@ extern ErrorRecord TheErrorRecord;
 
 // What an action's status says in the run log: "done", or the record's
 // text of its failure.
-inline const char *ResultText(Status status)
-{
-    return status == Ok ? "done" : TheErrorRecord.text;
-}
+const char *ResultText(Status status);
 
 #define PRINTF_LIKE(formatIndex, firstArgument) \
     __attribute__((format(printf, formatIndex, firstArgument)))
