@@ -29,6 +29,10 @@ list(APPEND PRODUCT_COMPILE_OPTIONS -fomit-frame-pointer)
 # move its arguments into the caller's own before it jumps, longer than the
 # call and return it saves (about 50 bytes of our code).
 list(APPEND PRODUCT_COMPILE_OPTIONS -fno-optimize-sibling-calls)
+# No jump tables for a switch: each is an address and a base relocation per
+# case, and our switches have a few cases (code as long, 40 bytes fewer of
+# tables and relocations).
+list(APPEND PRODUCT_COMPILE_OPTIONS -fno-jump-tables)
 # Arguments pushed before each call rather than stored into room kept below
 # every frame: a push of a register is one byte where a store is four, and
 # the frames lose that room (about 4 KiB of our code). GCC keeps the room

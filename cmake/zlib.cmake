@@ -1,21 +1,24 @@
-# zlib's raw inflate and CRC-32, compiled here from the sources of Debian's
-# zlib package (unpacked by tools/setup, which pins the version and checks
-# the upstream tarball) with the product's size options. Only the files that
-# inflate and crc32 need are compiled, and function sections let the linker
-# keep just inflateInit2_, inflate, inflateEnd and crc32 with what they call.
-# adler32.c is not compiled: raw inflate never computes an Adler-32, and
+# zlib's raw inflate, compiled here from the sources of Debian's zlib
+# package (unpacked by tools/setup, which pins the version and checks the
+# upstream tarball) with the product's size options. Only the files that
+# inflate needs are compiled, and function sections let the linker keep just
+# inflateInit2_, inflate and inflateEnd with what they call. adler32.c is not
+# compiled: raw inflate never computes an Adler-32, and
 # package/zlib_adler32.c stands in for the name inflate refers to.
+#
+# crc32.c is compiled for the tests and benchmarks, which check the
+# program's own CRC-32 (package/crc32.cpp) against zlib's; the programs do
+# not link it. zlib's braided CRC-32 runs about 1.8 times as fast as ours,
+# but it is about 2 KB of code against 256 bytes.
 #
 # zlib's own options: NO_GZIP drops inflate's gzip header code; BUILDFIXED
 # and DYNAMIC_CRC_TABLE compute the fixed Huffman tables and the CRC-32
 # tables on first use into zero-filled memory instead of storing about 7 KB
-# of them in the file. CRC-32 stays braided (DYNAMIC_CRC_TABLE builds the
-# braid tables too), several times faster than a byte-wise loop.
+# of them in the file.
 #
-# Speed: the two loops that extraction spends its time in keep zlib's own
-# optimisation. At -Os crc32's braids are not unrolled and run at half the
-# speed (about 1.5 against 3.1 GB/s under Wine here), and inflate_fast is
-# about a fifth slower; -O3 and -O2 cost about 1.4 KB together.
+# Speed: inflate_fast, the loop that extraction spends its time in, keeps
+# zlib's own optimisation (-O2): at -Os it is about a fifth slower. crc32.c
+# keeps -O3, as the benchmarks compare against zlib at its fastest.
 #
 # Its frames are small, so it pushes call arguments like our code does
 # (PRODUCT_UNPROBED_STACK_OPTIONS in cmake/windows.cmake): inflate.c and

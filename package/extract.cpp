@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "package/archive.h"
+#include "package/crc32.h"
 #include "system/files.h"
 #include "system/os.h"
 
@@ -27,7 +28,7 @@ constexpr int QuotedLength = 64;
 // What was handed to the file, for the check against the local header.
 struct Written {
     uint64_t size;
-    uLong crc;
+    uint32_t crc;
 };
 
 // Ok with directory\name in `path`; a failed status (code 0) when that does
@@ -47,7 +48,7 @@ Status JoinPath(char *path, const char *directory, const char *name)
 // Out of line: GCC would expand it at both of its calls.
 __attribute__((noinline)) Status WriteCounted(HANDLE file, const uint8_t *data, uint32_t length, Written *written)
 {
-    written->crc = crc32(written->crc, data, length);
+    written->crc = Crc32(written->crc, data, length);
     written->size += length;
     return WriteAll(file, data, length);
 }
@@ -144,7 +145,7 @@ Status WriteEntryFile(const uint8_t *localHeader, const char *path)
     if (result != Ok)
         return result;
 
-    Written written = {0, 0}; // 0: crc32(0, nullptr, 0), the CRC-32 of nothing
+    Written written = {0, 0}; // 0: the CRC-32 of nothing
     if (header.method == 0)
         result = WriteCounted(file, data, header.uncompressedSize, &written);
     else

@@ -1,8 +1,7 @@
 #include "package/package_check.h"
 
-#include <zlib.h>
-
 #include "package/archive.h"
+#include "package/crc32.h"
 
 namespace {
 
@@ -17,22 +16,6 @@ __attribute__((always_inline)) inline uint32_t Read32(const uint8_t *bytes)
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-// zlib's crc32 takes a length of type uInt; fed in pieces, an archive of
-// any 32-bit size goes through whatever uInt is. Out of line: GCC would
-// expand it at both of its calls.
-__attribute__((noinline)) uint32_t Crc32Of(const uint8_t *data, uint32_t size)
-{
-    constexpr uint32_t Piece = 1u << 30;
-    uLong crc = 0; // crc32(0, nullptr, 0), the CRC-32 of nothing
-    while (size > 0) {
-        uint32_t length = size < Piece ? size : Piece;
-        crc = crc32(crc, data, length);
-        data += length;
-        size -= length;
-    }
-    return static_cast<uint32_t>(crc);
-}
-
 Status CheckWholeArchive(const uint8_t *base, uint32_t size, const uint8_t *record, uint32_t recordSize)
 {
     if (recordSize != PackageCheckRecordSize)
@@ -43,7 +26,7 @@ Status CheckWholeArchive(const uint8_t *base, uint32_t size, const uint8_t *reco
     if (size != expectedSize)
         return RecordPackageError("has %u bytes instead of the %u it was built with", static_cast<unsigned>(size),
                                   static_cast<unsigned>(expectedSize));
-    uint32_t crc = Crc32Of(base, size);
+    uint32_t crc = Crc32(0, base, size);
     if (crc != expectedCrc)
         return RecordPackageError("is damaged: its CRC-32 is %08X instead of the %08X it was "
                                   "built with",
@@ -90,7 +73,7 @@ Status ViewCheckedEntry(const char *name, const uint8_t **dataOut, uint32_t *len
         return RecordPackageError("has no entry %.*s", QuotedLength, name);
     if (header.method != 0)
         return RecordPackageError("entry %.*s is compressed and cannot be shown", QuotedLength, name);
-    if (Crc32Of(data, header.uncompressedSize) != header.crc32)
+    if (Crc32(0, data, header.uncompressedSize) != header.crc32)
         return RecordPackageError("entry %.*s is damaged: its CRC-32 does not match", QuotedLength, name);
     *dataOut = data;
     *lengthOut = header.uncompressedSize;

@@ -118,6 +118,14 @@ static bool ReadPreviousInstall(char *directory)
     return ReadRegistryValue(productKey, directory, &size) == Ok && size != 0 && IsFullPath(directory);
 }
 
+// The three texts of each message page, in the order of MessagePage.
+static const char *const MessagePageTexts[][3] = {
+    {Product::Welcome1, Product::Welcome2, Product::Welcome3},
+    {Product::Ready1, Product::Ready2, Product::Ready3},
+    {Product::Finish1, Product::Finish2, Product::Finish3},
+};
+static_assert(sizeof MessagePageTexts / sizeof MessagePageTexts[0] == FinishPage + 1);
+
 // The install directory of this run.
 static char InstallDirectoryText[DirectorySize];
 
@@ -145,9 +153,6 @@ unsigned RunInstallScript(const char *givenDirectory)
     while (step != Done) {
         Status result;
         switch (step) {
-        case Welcome:
-            result = ShowMessagePage(WelcomePage, Product::Welcome1, Product::Welcome2, Product::Welcome3);
-            break;
         case Licence:
             result = ShowLicencePage(Product::LicenceUpper, Product::LicenceLower, Product::LicenceInline,
                                      Product::LicenceEntry);
@@ -158,15 +163,15 @@ unsigned RunInstallScript(const char *givenDirectory)
         case Directory:
             result = ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize);
             break;
-        case Ready:
-            result = ShowMessagePage(ReadyPage, Product::Ready1, Product::Ready2, Product::Ready3);
-            break;
         case Install:
             result = RunInstallSequence(directory);
             break;
-        default:
-            result = ShowMessagePage(FinishPage, Product::Finish1, Product::Finish2, Product::Finish3);
+        default: { // the welcome, ready and finish pages
+            MessagePage page = step == Welcome ? WelcomePage : step == Ready ? ReadyPage : FinishPage;
+            const char *const *texts = MessagePageTexts[page];
+            result = ShowMessagePage(page, texts[0], texts[1], texts[2]);
             break;
+        }
         }
         step = StepAfter(step, result);
     }

@@ -21,34 +21,84 @@ void ReadSystemText(int32_t code, char *buffer, size_t capacity)
         buffer[0] = '\0';
 }
 
+// The name each wrapper's report gives its call. The reports find a name by
+// its index in one text of all of them, so that each wrapper passes a byte
+// where a text's address would take four bytes and a base relocation.
+#define OS_CALLS(CALL) \
+    CALL(GetFileAttributesCall, "GetFileAttributes") \
+    CALL(CreateDirectoryCall, "Create Directory") \
+    CALL(CreateFileCall, "CreateFile") \
+    CALL(FindCloseCall, "FindClose") \
+    CALL(ReadFileCall, "ReadFile") \
+    CALL(WriteFileCall, "WriteFile") \
+    CALL(CloseHandleCall, "CloseHandle") \
+    CALL(FlushFileBuffersCall, "FlushFileBuffers") \
+    CALL(MoveFileExCall, "MoveFileEx") \
+    CALL(DeleteFileCall, "DeleteFile") \
+    CALL(RemoveDirectoryCall, "RemoveDirectory") \
+    CALL(SetFileAttributesCall, "SetFileAttributes") \
+    CALL(RegDeleteValueCall, "RegDeleteValue") \
+    CALL(RegDeleteKeyCall, "RegDeleteKey") \
+    CALL(RegQueryInfoKeyCall, "RegQueryInfoKey") \
+    CALL(RegSetValueExCall, "RegSetValueEx") \
+    CALL(RegCloseKeyCall, "RegCloseKey") \
+    CALL(RegCreateKeyCall, "RegCreateKey") \
+    CALL(RegOpenKeyCall, "RegOpenKey") \
+    CALL(RegQueryValueExCall, "RegQueryValueEx") \
+    CALL(LoadResourceCall, "LoadResource") \
+    CALL(SizeofResourceCall, "SizeofResource") \
+    CALL(CreateDialogCall, "CreateDialog") \
+    CALL(DestroyWindowCall, "DestroyWindow") \
+    CALL(GetDlgItemCall, "GetDlgItem") \
+    CALL(SetFocusCall, "SetFocus")
+
+enum OsCall : unsigned char {
+#define OS_CALL_ENUM(id, name) id,
+    OS_CALLS(OS_CALL_ENUM)
+#undef OS_CALL_ENUM
+};
+
+#define OS_CALL_TEXT(id, name) name "\0"
+static const char OsCallNames[] = OS_CALLS(OS_CALL_TEXT);
+#undef OS_CALL_TEXT
+
+static const char *OsCallName(OsCall call)
+{
+    const char *name = OsCallNames;
+    for (int skipped = 0; skipped < call; ++skipped)
+        while (*name++ != '\0') {
+        }
+    return name;
+}
+
 // The reports of every wrapper: `detail` is the path or name the call was
-// about, null for none. Out of line, so that each wrapper only passes its
-// call's result on: a call succeeded when `result` is not 0, so a BOOL or a
-// handle that is null on failure goes in as it stands, without a test at
-// each wrapper.
-static __attribute__((noinline)) Status LastErrorUnless(uintptr_t result, const char *callName, const char *detail)
+// about, null for none. Ok for a result code of 0 (ERROR_SUCCESS), else the
+// failed status. Out of line, so that each wrapper only passes its call's
+// result on.
+static __attribute__((noinline)) Status CodeErrorUnless(LONG code, OsCall call, const char *detail)
 {
-    if (result)
+    if (code == ERROR_SUCCESS)
         return Ok;
-    return RecordLastError(callName, detail ? "%s" : nullptr, detail);
+    return RecordCodeError(code, OsCallName(call), detail ? "%s" : nullptr, detail);
 }
 
-static Status LastErrorUnless(const void *result, const char *callName, const char *detail)
+// A call succeeded when `result` is not 0, so a BOOL or a handle that is
+// null on failure goes in as it stands, without a test at each wrapper. A
+// failure that left no last error code is Ok, as RecordLastError has it.
+static __attribute__((noinline)) Status LastErrorUnless(uintptr_t result, OsCall call, const char *detail)
 {
-    return LastErrorUnless(reinterpret_cast<uintptr_t>(result), callName, detail);
+    return CodeErrorUnless(result ? ERROR_SUCCESS : ReadLastErrorCode(), call, detail);
 }
 
-static __attribute__((noinline)) Status CodeErrorUnless(LONG result, const char *callName, const char *detail)
+static Status LastErrorUnless(const void *result, OsCall call, const char *detail)
 {
-    if (result == ERROR_SUCCESS)
-        return Ok;
-    return RecordCodeError(result, callName, detail ? "%s" : nullptr, detail);
+    return LastErrorUnless(reinterpret_cast<uintptr_t>(result), call, detail);
 }
 
 Status OsGetFileAttributes(const char *path, DWORD *attributesOut)
 {
     DWORD attributes = GetFileAttributesA(path);
-    Status status = LastErrorUnless(attributes != INVALID_FILE_ATTRIBUTES, "GetFileAttributes", path);
+    Status status = LastErrorUnless(attributes != INVALID_FILE_ATTRIBUTES, GetFileAttributesCall, path);
     if (status == Ok)
         *attributesOut = attributes;
     return status;
@@ -59,14 +109,14 @@ Status OsCreateDirectory(const char *path, SECURITY_ATTRIBUTES *security)
 #ifdef INSTALLER_FAULT_SEAM
     PauseAtStep();
 #endif
-    return LastErrorUnless(CreateDirectoryA(path, security), "Create Directory", path);
+    return LastErrorUnless(CreateDirectoryA(path, security), CreateDirectoryCall, path);
 }
 
 Status OsCreateFile(const char *path, DWORD access, DWORD share, SECURITY_ATTRIBUTES *security,
                     DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile, HANDLE *fileOut)
 {
     *fileOut = CreateFileA(path, access, share, security, disposition, flagsAndAttributes, templateFile);
-    return LastErrorUnless(*fileOut != INVALID_HANDLE_VALUE, "CreateFile", path);
+    return LastErrorUnless(*fileOut != INVALID_HANDLE_VALUE, CreateFileCall, path);
 }
 
 const char FindFirstFileName[] = "FindFirstFile";
@@ -74,7 +124,9 @@ const char FindFirstFileName[] = "FindFirstFile";
 Status OsFindFirstFile(const char *pattern, WIN32_FIND_DATAA *findData, HANDLE *searchOut)
 {
     *searchOut = FindFirstFileA(pattern, findData);
-    return LastErrorUnless(*searchOut != INVALID_HANDLE_VALUE, FindFirstFileName, pattern);
+    if (*searchOut == INVALID_HANDLE_VALUE)
+        return RecordLastError(FindFirstFileName, "%s", pattern);
+    return Ok;
 }
 
 Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList)
@@ -95,12 +147,12 @@ Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList)
 
 Status OsFindClose(HANDLE search)
 {
-    return LastErrorUnless(FindClose(search), "FindClose", nullptr);
+    return LastErrorUnless(FindClose(search), FindCloseCall, nullptr);
 }
 
 Status OsReadFile(HANDLE file, void *data, DWORD count, DWORD *countRead, OVERLAPPED *overlapped)
 {
-    return LastErrorUnless(ReadFile(file, data, count, countRead, overlapped), "ReadFile", nullptr);
+    return LastErrorUnless(ReadFile(file, data, count, countRead, overlapped), ReadFileCall, nullptr);
 }
 
 Status OsWriteFile(HANDLE file, const void *data, DWORD count, DWORD *countWritten, OVERLAPPED *overlapped)
@@ -108,12 +160,12 @@ Status OsWriteFile(HANDLE file, const void *data, DWORD count, DWORD *countWritt
 #ifdef INSTALLER_FAULT_SEAM
     PauseAtStep();
 #endif
-    return LastErrorUnless(WriteFile(file, data, count, countWritten, overlapped), "WriteFile", nullptr);
+    return LastErrorUnless(WriteFile(file, data, count, countWritten, overlapped), WriteFileCall, nullptr);
 }
 
 Status OsCloseHandle(HANDLE handle)
 {
-    return LastErrorUnless(CloseHandle(handle), "CloseHandle", nullptr);
+    return LastErrorUnless(CloseHandle(handle), CloseHandleCall, nullptr);
 }
 
 Status OsFlushFileBuffers(HANDLE file)
@@ -121,7 +173,7 @@ Status OsFlushFileBuffers(HANDLE file)
 #ifdef INSTALLER_FAULT_SEAM
     PauseAtStep();
 #endif
-    return LastErrorUnless(FlushFileBuffers(file), "FlushFileBuffers", nullptr);
+    return LastErrorUnless(FlushFileBuffers(file), FlushFileBuffersCall, nullptr);
 }
 
 Status OsMoveFileEx(const char *from, const char *to, DWORD flags)
@@ -129,7 +181,7 @@ Status OsMoveFileEx(const char *from, const char *to, DWORD flags)
 #ifdef INSTALLER_FAULT_SEAM
     PauseAtStep();
 #endif
-    return LastErrorUnless(MoveFileExA(from, to, flags), "MoveFileEx", from);
+    return LastErrorUnless(MoveFileExA(from, to, flags), MoveFileExCall, from);
 }
 
 Status OsDeleteFile(const char *path)
@@ -137,34 +189,34 @@ Status OsDeleteFile(const char *path)
 #ifdef INSTALLER_FAULT_SEAM
     PauseAtStep();
 #endif
-    return LastErrorUnless(DeleteFileA(path), "DeleteFile", path);
+    return LastErrorUnless(DeleteFileA(path), DeleteFileCall, path);
 }
 
 Status OsRemoveDirectory(const char *path)
 {
-    return LastErrorUnless(RemoveDirectoryA(path), "RemoveDirectory", path);
+    return LastErrorUnless(RemoveDirectoryA(path), RemoveDirectoryCall, path);
 }
 
 Status OsSetFileAttributes(const char *path, DWORD attributes)
 {
-    return LastErrorUnless(SetFileAttributesA(path, attributes), "SetFileAttributes", path);
+    return LastErrorUnless(SetFileAttributesA(path, attributes), SetFileAttributesCall, path);
 }
 
 Status OsRegDeleteValue(HKEY key, const char *valueName)
 {
-    return CodeErrorUnless(RegDeleteValueA(key, valueName), "RegDeleteValue", valueName);
+    return CodeErrorUnless(RegDeleteValueA(key, valueName), RegDeleteValueCall, valueName);
 }
 
 Status OsRegDeleteKey(HKEY key, const char *subkey)
 {
-    return CodeErrorUnless(RegDeleteKeyA(key, subkey), "RegDeleteKey", subkey);
+    return CodeErrorUnless(RegDeleteKeyA(key, subkey), RegDeleteKeyCall, subkey);
 }
 
 Status OsRegQueryInfoKey(HKEY key, DWORD *subkeys, DWORD *values)
 {
     return CodeErrorUnless(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, subkeys, nullptr, nullptr, values, nullptr,
                                             nullptr, nullptr, nullptr),
-                           "RegQueryInfoKey", nullptr);
+                           RegQueryInfoKeyCall, nullptr);
 }
 
 Status OsRegSetValueEx(HKEY key, const char *valueName, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
@@ -175,12 +227,12 @@ Status OsRegSetValueEx(HKEY key, const char *valueName, DWORD reserved, DWORD ty
     if (InjectedFault("RegSetValueEx", valueName, &injected))
         return RecordCodeError(injected, "RegSetValueEx", "%s", valueName);
 #endif
-    return CodeErrorUnless(RegSetValueExA(key, valueName, reserved, type, data, size), "RegSetValueEx", valueName);
+    return CodeErrorUnless(RegSetValueExA(key, valueName, reserved, type, data, size), RegSetValueExCall, valueName);
 }
 
 Status OsRegCloseKey(HKEY key)
 {
-    return CodeErrorUnless(RegCloseKey(key), "RegCloseKey", nullptr);
+    return CodeErrorUnless(RegCloseKey(key), RegCloseKeyCall, nullptr);
 }
 
 Status OsRegCreateKeyEx(HKEY key, const char *subkey, DWORD reserved, char *keyClass, DWORD options,
@@ -191,17 +243,17 @@ Status OsRegCreateKeyEx(HKEY key, const char *subkey, DWORD reserved, char *keyC
 #endif
     return CodeErrorUnless(
         RegCreateKeyExA(key, subkey, reserved, keyClass, options, access, security, resultKey, disposition),
-        "RegCreateKey", subkey);
+        RegCreateKeyCall, subkey);
 }
 
 Status OsRegOpenKeyEx(HKEY key, const char *subkey, DWORD options, REGSAM access, HKEY *resultKey)
 {
-    return CodeErrorUnless(RegOpenKeyExA(key, subkey, options, access, resultKey), "RegOpenKey", subkey);
+    return CodeErrorUnless(RegOpenKeyExA(key, subkey, options, access, resultKey), RegOpenKeyCall, subkey);
 }
 
 Status OsRegQueryValueEx(HKEY key, const char *valueName, DWORD *reserved, DWORD *type, BYTE *data, DWORD *size)
 {
-    return CodeErrorUnless(RegQueryValueExA(key, valueName, reserved, type, data, size), "RegQueryValueEx", valueName);
+    return CodeErrorUnless(RegQueryValueExA(key, valueName, reserved, type, data, size), RegQueryValueExCall, valueName);
 }
 
 Status OsFindResource(HMODULE module, const char *name, const char *type, HRSRC *resourceOut)
@@ -215,7 +267,7 @@ Status OsFindResource(HMODULE module, const char *name, const char *type, HRSRC 
 Status OsLoadResource(HMODULE module, HRSRC resource, HGLOBAL *dataOut)
 {
     *dataOut = LoadResource(module, resource);
-    return LastErrorUnless(*dataOut, "LoadResource", nullptr);
+    return LastErrorUnless(*dataOut, LoadResourceCall, nullptr);
 }
 
 Status OsLockResource(HGLOBAL data, const void **bytesOut)
@@ -227,7 +279,7 @@ Status OsLockResource(HGLOBAL data, const void **bytesOut)
 Status OsSizeofResource(HMODULE module, HRSRC resource, DWORD *sizeOut)
 {
     *sizeOut = SizeofResource(module, resource);
-    return LastErrorUnless(*sizeOut, "SizeofResource", nullptr);
+    return LastErrorUnless(*sizeOut, SizeofResourceCall, nullptr);
 }
 
 Status OsCreateDialog(HINSTANCE instance, const char *templateName, HWND parent, DLGPROC dialogProc, HWND *windowOut)
@@ -240,18 +292,18 @@ Status OsCreateDialog(HINSTANCE instance, const char *templateName, HWND parent,
     }
 #endif
     *windowOut = CreateDialogParamA(instance, templateName, parent, dialogProc, 0);
-    return LastErrorUnless(*windowOut, "CreateDialog", nullptr);
+    return LastErrorUnless(*windowOut, CreateDialogCall, nullptr);
 }
 
 Status OsDestroyWindow(HWND window)
 {
-    return LastErrorUnless(DestroyWindow(window), "DestroyWindow", nullptr);
+    return LastErrorUnless(DestroyWindow(window), DestroyWindowCall, nullptr);
 }
 
 Status OsGetDlgItem(HWND dialog, int controlId, HWND *controlOut)
 {
     *controlOut = GetDlgItem(dialog, controlId);
-    return LastErrorUnless(*controlOut, "GetDlgItem", nullptr);
+    return LastErrorUnless(*controlOut, GetDlgItemCall, nullptr);
 }
 
 Status OsSetFocus(HWND window, HWND *previousOut)
@@ -260,7 +312,7 @@ Status OsSetFocus(HWND window, HWND *previousOut)
     // focus; only a last error code tells them apart, so clear it first.
     SetLastError(0);
     *previousOut = SetFocus(window);
-    return LastErrorUnless(*previousOut, "SetFocus", nullptr);
+    return LastErrorUnless(*previousOut, SetFocusCall, nullptr);
 }
 
 // The shell's functions are looked up in shell32 loaded from the system

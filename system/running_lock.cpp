@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+// A constant: as a local, GCC would copy it from a template at each call
+// (22 bytes more code).
+static const SECURITY_ATTRIBUTES Inherited = {sizeof Inherited, nullptr, TRUE};
+
 bool TakeRunningLock(const char *name)
 {
-    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     SetLastError(ERROR_SUCCESS);
-    CreateMutexA(&inherited, FALSE, name);
+    // The system only reads the attributes.
+    CreateMutexA(const_cast<SECURITY_ATTRIBUTES *>(&Inherited), FALSE, name);
     DWORD code = GetLastError();
     // Any other failure (no memory, no rights to the global namespace)
     // lets the run go on: it could not be told apart from no other run.

@@ -27,6 +27,7 @@
 #include <zlib.h>
 
 #include "package/archive.h"
+#include "package/crc32.h"
 #include "package/extract.h"
 #include "tests/bench_clock.h"
 
@@ -182,7 +183,7 @@ double TimeBareInflate(const std::string &output, const uint8_t *data, uint32_t 
 double TimeCrc(const uint8_t *data, uint32_t length)
 {
     double start = Seconds();
-    volatile uLong crc = crc32(crc32(0, nullptr, 0), data, length);
+    volatile uint32_t crc = Crc32(0, data, length);
     (void)crc;
     return Seconds() - start;
 }

@@ -10,7 +10,7 @@
 // 2. A large archive (1 GiB from the script) mapped read-only from its file,
 //    as the system maps an executable's resources: CheckArchiveBytes the
 //    first time after mapping and the best of a few later runs, beside
-//    zlib's crc32 alone over the same bytes.
+//    the CRC-32 alone over the same bytes, ours and zlib's.
 // Built with the product's compiler flags and its package library.
 #include <windows.h>
 
@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "package/archive.h"
+#include "package/crc32.h"
 #include "package/package_check.h"
 #include "tests/bench_clock.h"
 
@@ -102,12 +103,13 @@ void LargePackage(const char *archivePath, const char *recordPath)
     };
     double first = TimeOf(check);
     double best = Best(check);
-    volatile uLong sink = 0;
-    double crcAlone = Best([&] { sink = crc32(0, bytes, size); });
+    volatile uint32_t sink = 0;
+    double crcAlone = Best([&] { sink = Crc32(0, bytes, size); });
+    double zlibCrc = Best([&] { sink = static_cast<uint32_t>(crc32(0, bytes, size)); });
     printf("large archive %9u bytes (%.0f MiB): CheckArchiveBytes first %8.3f s, best of %d %8.3f s (%6.0f MiB/s); "
-           "crc32 alone %8.3f s (%6.0f MiB/s)\n",
+           "CRC-32 alone %8.3f s (%6.0f MiB/s), zlib's %8.3f s (%6.0f MiB/s)\n",
            static_cast<unsigned>(size), size / MiB, first, Rounds, best, size / MiB / best, crcAlone,
-           size / MiB / crcAlone);
+           size / MiB / crcAlone, zlibCrc, size / MiB / zlibCrc);
     printf("figure: package_check_%.0fMiB_first %.3f s\n", size / MiB, first);
     printf("figure: package_check_%.0fMiB_best %.3f s\n", size / MiB, best);
 }

@@ -16,6 +16,17 @@ add_test(NAME shipped_imports
         -DPROGRAMS=$<TARGET_FILE:installer>$<SEMICOLON>$<TARGET_FILE:uninstaller>
         -P ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.cmake)
 
+# The size budget (tools/figures prints the same two sizes).
+if(PACKAGE_ARCHIVE)
+    set(installer_budget 0)
+else()
+    set(installer_budget 131072)
+endif()
+add_test(NAME shipped_size
+    COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:installer> -DPAYLOAD=${PACKAGE_ZIP}
+        -DSTUB_BUDGET=49152 -DINSTALLER_BUDGET=${installer_budget}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/check_size.cmake)
+
 add_test(NAME payload_time
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/payload_time_test.py
         ${CMAKE_SOURCE_DIR}/tools/make_payload.py ${PACKAGE_ZIP} ${SOURCE_DATE_EPOCH})
