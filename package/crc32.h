@@ -2,10 +2,10 @@
 // register inverted before and after), as the archive's headers and the
 // package check record hold it.
 //
-// Computed eight bytes a step from eight tables of 256 entries, built in
-// zero-filled memory on the first call: an eighth of the code of
-// zlib's braided CRC-32 and no tables in the file. The program calls it from
-// one thread only; the first call builds the tables.
+// Computed eight bytes a step from eight tables of 256 entries, which the
+// first call builds in zero-filled memory: an eighth of the code of zlib's
+// braided CRC-32, and no tables in the file. Not for two threads at once
+// before a first call has returned; the program has one thread.
 #pragma once
 
 #include <cstdint>

@@ -22,8 +22,8 @@ void ReadSystemText(int32_t code, char *buffer, size_t capacity)
 }
 
 // The name each wrapper's report gives its call. The reports find a name by
-// its index in one text of all of them, so that each wrapper passes a byte
-// where a text's address would take four bytes and a base relocation.
+// its index in one text of all of them: a wrapper that passed the name's
+// address would need a base relocation for it.
 #define OS_CALLS(CALL) \
     CALL(GetFileAttributesCall, "GetFileAttributes") \
     CALL(CreateDirectoryCall, "Create Directory") \
