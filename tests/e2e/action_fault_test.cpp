@@ -395,10 +395,7 @@ protected:
     // display name changed, as an earlier version would have left them.
     void InstallEarlierVersion()
     {
-        ASSERT_TRUE(Start());
-        HWND page = ReachFlowPage(&installer, PageKind::Ready);
-        ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
-        KillInstaller(&installer);
+        ASSERT_NO_FATAL_FAILURE(InstallThroughThePages());
         std::string dictionary = directory + "\\" + Product::DictionaryEntry;
         ASSERT_TRUE(MakeFile(dictionary.c_str(), "the earlier version's dictionary\r\n"));
         ASSERT_TRUE(SetFileAttributesA(dictionary.c_str(), FILE_ATTRIBUTE_READONLY));

@@ -145,13 +145,6 @@ static std::string ClassName(HWND window)
     return name;
 }
 
-static bool BelongsTo(HWND window, const Installer &installer)
-{
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    return processId == installer.processId;
-}
-
 std::string ReadText(HWND window)
 {
     DWORD_PTR length = 0;
@@ -172,24 +165,30 @@ std::string ReadItemText(HWND dialog, int controlId)
 }
 
 struct WindowSearch {
-    const Installer *installer;
+    DWORD processId;
     std::vector<HWND> found;
 };
 
-static BOOL CALLBACK CollectInstallerWindow(HWND window, LPARAM parameter)
+static BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM parameter)
 {
     auto *search = reinterpret_cast<WindowSearch *>(parameter);
-    if (BelongsTo(window, *search->installer))
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId)
         search->found.push_back(window);
     return TRUE;
 }
 
-// The installer's top-level windows, in the system's order.
+std::vector<HWND> TopLevelWindowsOf(DWORD processId)
+{
+    WindowSearch search = {processId, {}};
+    EnumWindows(CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 static std::vector<HWND> TopLevelWindows(const Installer &installer)
 {
-    WindowSearch search = {&installer, {}};
-    EnumWindows(CollectInstallerWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return TopLevelWindowsOf(installer.processId);
 }
 
 HWND FindMainWindow(const Installer &installer)

@@ -41,6 +41,9 @@ bool IsRunning(const Installer &installer);
 
 // ---- Finding windows (null when there is none)
 
+// The top-level windows of a process, in the system's order. Found without
+// a message to the process, whose thread may be stuck.
+std::vector<HWND> TopLevelWindowsOf(DWORD processId);
 // The top-level window of class "Install" with the caption "Install".
 HWND FindMainWindow(const Installer &installer);
 // The page dialog inside the main window.

@@ -34,6 +34,16 @@ protected:
         EXPECT_EQ(exitCode, 0u);
     }
 
+    // A whole install through the pages with what they propose, ended by
+    // the finish page's OK.
+    void InstallThroughThePages()
+    {
+        ASSERT_TRUE(Start());
+        HWND page = ReachFlowPage(&installer, PageKind::Ready);
+        ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
+        KillInstaller(&installer);
+    }
+
     void TearDown() override
     {
         KillInstaller(&installer);

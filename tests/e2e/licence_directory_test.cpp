@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -73,27 +74,13 @@ HWND QuestionOwner(HWND page)
     return GetAncestor(page, GA_ROOT);
 }
 
-struct WindowSearch {
-    DWORD processId;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM parameter)
-{
-    auto *search = reinterpret_cast<WindowSearch *>(parameter);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == search->processId && IsWindowVisible(window))
-        search->found.push_back(window);
-    return TRUE;
-}
-
 // The installer's visible top-level windows.
 std::vector<HWND> VisibleTopLevelWindows(const Installer &installer)
 {
-    WindowSearch search = {installer.processId, {}};
-    EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    std::vector<HWND> windows = TopLevelWindowsOf(installer.processId);
+    windows.erase(std::remove_if(windows.begin(), windows.end(), [](HWND window) { return !IsWindowVisible(window); }),
+                  windows.end());
+    return windows;
 }
 
 // What a user can do to change a text box: type characters, press keys,

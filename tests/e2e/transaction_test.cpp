@@ -31,29 +31,15 @@ std::string Contents(const std::string &path)
     return Exists(path) && ReadWholeFile(path, &bytes) ? bytes : "<missing>";
 }
 
-struct FinishSearch {
-    DWORD processId;
-    bool found;
-};
-
-BOOL CALLBACK LookForFinishPage(HWND window, LPARAM parameter)
-{
-    FinishSearch *search = reinterpret_cast<FinishSearch *>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId)
-        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            search->found |= IdentifyPage(child) == PageKind::Finish;
-    return TRUE;
-}
-
 // Whether a window of the process holds the finish page. Asked without a
 // message to the installer, whose thread may be waiting for ever.
 bool ShowsFinishPage(DWORD processId)
 {
-    FinishSearch search = {processId, false};
-    EnumWindows(LookForFinishPage, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    for (HWND window : TopLevelWindowsOf(processId))
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (IdentifyPage(child) == PageKind::Finish)
+                return true;
+    return false;
 }
 
 bool IsWholeRecord(const std::string &bytes)
@@ -71,10 +57,7 @@ protected:
     // A whole install, then the files replaced by an earlier version's.
     void InstallEarlierVersion()
     {
-        ASSERT_TRUE(Start());
-        HWND page = ReachFlowPage(&installer, PageKind::Ready);
-        ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
-        KillInstaller(&installer);
+        ASSERT_NO_FATAL_FAILURE(InstallThroughThePages());
         ASSERT_TRUE(MakeFile(Path(Product::DictionaryEntry).c_str(), EarlierDictionary));
         ASSERT_TRUE(MakeFile(Path(Product::UninstallerEntry).c_str(), EarlierUninstaller));
         earlierRecord = Contents(Path(RecordFileName));

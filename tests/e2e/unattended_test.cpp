@@ -7,6 +7,7 @@
 // system's own text for it (FormatMessage), whatever the system's wording.
 #include "tests/e2e/install_flow_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -33,26 +34,10 @@ std::string CodeText(DWORD code)
     return std::to_string(code) + " (" + SystemText(code) + ")";
 }
 
-struct Search {
-    DWORD processId;
-    bool visible;
-};
-
-BOOL CALLBACK FindVisible(HWND window, LPARAM parameter)
-{
-    Search *search = reinterpret_cast<Search *>(parameter);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == search->processId && IsWindowVisible(window))
-        search->visible = true;
-    return TRUE;
-}
-
 bool HasVisibleWindow(DWORD processId)
 {
-    Search search = {processId, false};
-    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&search));
-    return search.visible;
+    std::vector<HWND> windows = TopLevelWindowsOf(processId);
+    return std::any_of(windows.begin(), windows.end(), IsWindowVisible);
 }
 
 // Watches the process until it ends, every few milliseconds, for any

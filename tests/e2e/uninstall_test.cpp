@@ -35,10 +35,7 @@ protected:
     // A whole first install into the default directory.
     void Install()
     {
-        ASSERT_TRUE(Start());
-        HWND page = ReachFlowPage(&installer, PageKind::Ready);
-        ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
-        KillInstaller(&installer);
+        ASSERT_NO_FATAL_FAILURE(InstallThroughThePages());
         ExpectInstalled(directory);
     }
 
