@@ -1,14 +1,14 @@
 # zlib's raw inflate, compiled here from the sources of Debian's zlib
 # package (unpacked by tools/setup, which pins the version and checks the
 # upstream tarball) with the product's size options. Only the files that
-# inflate needs are compiled, and function sections let the linker keep just
-# inflateInit2_, inflate and inflateEnd with what they call. adler32.c is not
-# compiled: raw inflate never computes an Adler-32, and
-# package/zlib_adler32.c stands in for the name inflate refers to.
+# inflate needs are compiled (and crc32.c, below), and function sections let
+# the linker keep just inflateInit2_, inflate and inflateEnd with what they
+# call. adler32.c is not compiled: raw inflate never computes an Adler-32,
+# and package/zlib_adler32.c stands in for the name inflate refers to.
 #
 # crc32.c is compiled for the tests and benchmarks, which check the
 # program's own CRC-32 (package/crc32.cpp) against zlib's; the programs do
-# not link it. zlib's braided CRC-32 runs about 1.8 times as fast as ours,
+# not link it. zlib's braided CRC-32 runs about twice as fast as ours,
 # but it is about 2 KB of code against 256 bytes.
 #
 # zlib's own options: NO_GZIP drops inflate's gzip header code; BUILDFIXED
