@@ -111,8 +111,10 @@ static bool IsDeviceName(const char *name, size_t length)
 }
 
 // Out of line: GCC would expand it into its caller's loop.
-static __attribute__((noinline)) bool IsCleanName(const char *name, size_t length)
+static __attribute__((noinline)) bool IsCleanName(const char *name, size_t length, bool asTyped)
 {
+    if (asTyped && (length == 1 || length == 2) && memcmp(name, "..", length) == 0)
+        return true;
     if (length == 0 || name[length - 1] == '.' || name[length - 1] == ' ')
         return false; // "", ".", "..", and names the system would trim
     for (size_t i = 0; i < length; ++i) {
@@ -123,23 +125,32 @@ static __attribute__((noinline)) bool IsCleanName(const char *name, size_t lengt
     return !IsDeviceName(name, length);
 }
 
-bool IsCleanDirectory(const char *path)
+DirectoryProblem CheckDirectory(const char *path, bool asTyped, size_t *badName)
 {
-    size_t length = strlen(path);
-    if (length < 4 || length >= RecordPathSize)
-        return false;
+    if (path[0] == '\\' && path[1] == '\\')
+        return (path[2] == '?' || path[2] == '.') && path[3] == '\\' ? DirectoryDevicePath : DirectoryNetwork;
     char drive = Lower(path[0]);
     if (drive < 'a' || drive > 'z' || path[1] != ':' || path[2] != '\\')
-        return false;
-    const char *name = path + 3;
-    for (;;) {
+        return DirectoryNotFull;
+    if (path[3] == '\0')
+        return DirectoryDriveRoot;
+    for (const char *name = path + 3;;) {
         size_t nameLength = strcspn(name, "\\");
-        if (!IsCleanName(name, nameLength))
-            return false;
+        if (!IsCleanName(name, nameLength, asTyped)) {
+            *badName = static_cast<size_t>(name - path);
+            return DirectoryBadName;
+        }
         if (name[nameLength] == '\0')
-            return true;
+            break;
         name += nameLength + 1;
     }
+    return !asTyped && strlen(path) > MaxDirectoryLength ? DirectoryTooLong : DirectoryClean;
+}
+
+bool IsCleanDirectory(const char *path)
+{
+    size_t badName;
+    return CheckDirectory(path, false, &badName) == DirectoryClean;
 }
 
 int DirectoryLevels(const char *directory, size_t ends[MaxDirectoryLevels])

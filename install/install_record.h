@@ -93,9 +93,34 @@ const char *RecordProblemText(RecordProblem problem);
 // when the result does not fit RecordPathSize or the text holds a NUL.
 bool NormalizePath(const char *text, size_t length, char *path);
 
-// True for a normalized "X:\name\name..." with at least one name, each name
-// free of "." and "..", control and reserved characters, trailing dots and
-// spaces, and device names (CON, NUL, COM1, LPT1, CONIN$ and so on).
+// An install directory of more characters than this does not fit: the
+// uninstall command ("D\Uninstall.exe" "D\install.log", 2n + 31
+// characters) must fit its 520-byte value, and every path of the record
+// (D\Uninstall.exe the longest) its RecordPathSize.
+constexpr size_t MaxDirectoryLength = 244;
+
+// What is wrong with an install directory, in the order the rule finds it.
+enum DirectoryProblem : unsigned char {
+    DirectoryClean,
+    DirectoryNotFull,    // no drive letter, colon and backslash at its start
+    DirectoryDevicePath, // \\?\ or \\.\ before it
+    DirectoryNetwork,    // \\server\share...
+    DirectoryDriveRoot,  // "X:\" itself
+    DirectoryBadName,    // a level that is no plain folder name
+    DirectoryTooLong,    // more than MaxDirectoryLength characters
+};
+
+// The one rule for an install directory, which the installer applies at
+// the door and the uninstaller to the folder it runs from: a normalized
+// "X:\name\name..." of at most MaxDirectoryLength characters, each name
+// free of control and reserved characters (a colon beyond the drive, a
+// wildcard), of trailing dots and spaces, and no device name (CON, NUL,
+// COM1, LPT1, CONIN$ and so on). `asTyped` lets a level be "." or "..",
+// which the system has yet to resolve; the length is then not checked.
+// *badName is where the first bad level starts (on DirectoryBadName).
+DirectoryProblem CheckDirectory(const char *path, bool asTyped, size_t *badName);
+
+// CheckDirectory of a resolved directory is DirectoryClean.
 bool IsCleanDirectory(const char *path);
 
 // The levels of a clean directory: level i is the text up to ends[i]

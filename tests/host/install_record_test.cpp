@@ -227,10 +227,63 @@ TEST(InstallRecordTest, InstallDirectoryMustBeAPlainLocalPath)
         if (!row.clean)
             EXPECT_EQ(Parse(Record(), &record, row.directory), RecordBadDirectory);
     }
-    std::string longest = "C:\\" + std::string(256, 'a');
+    std::string longest = "C:\\" + std::string(MaxDirectoryLength - 3, 'a');
     EXPECT_TRUE(IsCleanDirectory(longest.c_str()));
     longest += 'a';
     EXPECT_FALSE(IsCleanDirectory(longest.c_str()));
+}
+
+// The installer's door and the uninstaller share this rule: what it says
+// of each form, as typed (dot levels still to be resolved) and resolved.
+TEST(InstallRecordTest, WhatIsWrongWithADirectory)
+{
+    static const struct {
+        const char *path;
+        DirectoryProblem typed;
+        DirectoryProblem resolved;
+        size_t badName; // where the bad level starts, on DirectoryBadName
+    } rows[] = {
+        {"C:\\Q", DirectoryClean, DirectoryClean, 0},
+        {"c:\\Program Files\\Orlenby\\Quenlit", DirectoryClean, DirectoryClean, 0},
+        {"C:\\Windows\\..\\Q", DirectoryClean, DirectoryBadName, 11},
+        {"C:\\Q\\.\\R", DirectoryClean, DirectoryBadName, 5},
+        {"C:\\Q\\...", DirectoryBadName, DirectoryBadName, 5},
+        {"C:\\", DirectoryDriveRoot, DirectoryDriveRoot, 0},
+        {"C:", DirectoryNotFull, DirectoryNotFull, 0},
+        {"C:Q", DirectoryNotFull, DirectoryNotFull, 0},
+        {"Q\\R", DirectoryNotFull, DirectoryNotFull, 0},
+        {"\\Q", DirectoryNotFull, DirectoryNotFull, 0},
+        {"", DirectoryNotFull, DirectoryNotFull, 0},
+        {"\\\\?\\C:\\Q", DirectoryDevicePath, DirectoryDevicePath, 0},
+        {"\\\\.\\C:\\Q", DirectoryDevicePath, DirectoryDevicePath, 0},
+        {"\\\\server\\share\\Q", DirectoryNetwork, DirectoryNetwork, 0},
+        {"C:\\Q.", DirectoryBadName, DirectoryBadName, 3},
+        {"C:\\Q \\R", DirectoryBadName, DirectoryBadName, 3},
+        {"C:\\Q:stream", DirectoryBadName, DirectoryBadName, 3},
+        {"C:\\Q\\R*", DirectoryBadName, DirectoryBadName, 5},
+        {"C:\\Q\\R?", DirectoryBadName, DirectoryBadName, 5},
+        {"C:\\Q\\CON", DirectoryBadName, DirectoryBadName, 5},
+        {"C:\\Q\\aux.txt\\R", DirectoryBadName, DirectoryBadName, 5},
+        {"C:\\Q\\", DirectoryBadName, DirectoryBadName, 5},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path);
+        size_t typedAt = 0;
+        size_t resolvedAt = 0;
+        EXPECT_EQ(CheckDirectory(row.path, true, &typedAt), row.typed);
+        EXPECT_EQ(CheckDirectory(row.path, false, &resolvedAt), row.resolved);
+        EXPECT_EQ(IsCleanDirectory(row.path), row.resolved == DirectoryClean);
+        if (row.typed == DirectoryBadName)
+            EXPECT_EQ(typedAt, row.badName);
+        if (row.typed != DirectoryBadName && row.resolved == DirectoryBadName)
+            EXPECT_EQ(resolvedAt, row.badName);
+    }
+    // Only the resolved form's length counts: dot levels may make the typed
+    // text longer.
+    std::string tooLong = "C:\\" + std::string(MaxDirectoryLength - 2, 'a');
+    size_t at;
+    EXPECT_EQ(CheckDirectory(tooLong.c_str(), false, &at), DirectoryTooLong);
+    EXPECT_EQ(CheckDirectory(tooLong.c_str(), true, &at), DirectoryClean);
 }
 
 TEST(InstallRecordTest, NormalizedPaths)
