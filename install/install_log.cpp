@@ -80,6 +80,17 @@ Status InstallDirectory(char *directory)
     return status;
 }
 
+// A failure of a product file's steps names the file the user knows, never
+// the side file it was written as: the two names have the same length, so
+// the side file's name is replaced where the report holds it.
+static Status NameRealFile(Status status, const char *temporary, const char *path)
+{
+    char *named = status != Ok ? strstr(TheErrorRecord.text, temporary) : nullptr;
+    if (named)
+        memcpy(named, path, strlen(path));
+    return status;
+}
+
 Status InstallFile(const char *name, const char *directory)
 {
     char path[RecordPathSize];
@@ -88,7 +99,7 @@ Status InstallFile(const char *name, const char *directory)
     Status status = LocateEntry(name, directory, &entry, path);
     if (status == Ok) {
         SideFileName(path, TemporaryExtension, temporary);
-        status = PutFileInPlace(WriteEntryFile(entry, temporary), temporary, path);
+        status = NameRealFile(PutFileInPlace(WriteEntryFile(entry, temporary), temporary, path), temporary, path);
     }
     if (status == Ok)
         AppendLogLine("file:%s\\%s", directory, name);
@@ -166,33 +177,54 @@ PRINTF_LIKE(2, 3) void AddText(RecordText *record, const char *format, ...)
         record->length += static_cast<size_t>(added);
 }
 
-// The record of an earlier install that is already there: *ours false when
-// the file is not a record of the installer; `made` marks the levels the
-// record says an install of ours created (nothing when the record is not
-// valid). `buffer` holds RecordSizeLimit + 1 bytes.
-Status ReadEarlierRecord(const char *path, const char *directory, char *buffer, bool *ours, bool *made)
+} // namespace
+
+// The file at `path`, at most RecordSizeLimit + 1 bytes of it, into
+// `buffer`; *size says how many.
+static Status ReadRecordFile(const char *path, char *buffer, DWORD *size)
 {
     HANDLE file;
     Status status = OpenFile(path, 'r', &file);
-    DWORD size = 0;
-    while (status == Ok && size <= RecordSizeLimit) {
+    *size = 0;
+    while (status == Ok && *size <= RecordSizeLimit) {
         DWORD count = 0;
-        status = OsReadFile(file, buffer + size, static_cast<DWORD>(RecordSizeLimit + 1 - size), &count, nullptr);
+        status = OsReadFile(file, buffer + *size, static_cast<DWORD>(RecordSizeLimit + 1 - *size), &count, nullptr);
         if (count == 0)
             break;
-        size += count;
+        *size += count;
     }
     if (file)
         status = CloseFile(file, status);
-    if (status != Ok)
-        return status;
-    *ours = IsRecordOfOurs(buffer, size);
-    InstallRecord record;
-    if (*ours && ParseInstallRecord(directory, buffer, size, &record) == RecordValid)
-        for (int i = 0; i < record.levels; ++i)
-            made[i] |= record.made[i];
-    return Ok;
+    return status;
 }
+
+// The record of an earlier install that is already there: *ours false when
+// the file is not a record of the installer; *record what it names, when it
+// is valid. `buffer` holds RecordSizeLimit + 1 bytes.
+static Status ReadEarlierRecord(const char *path, const char *directory, char *buffer, bool *ours,
+                                InstallRecord *record, RecordProblem *problem)
+{
+    DWORD size;
+    Status status = ReadRecordFile(path, buffer, &size);
+    *ours = status == Ok && IsRecordOfOurs(buffer, size);
+    *problem = *ours ? ParseInstallRecord(directory, buffer, size, record) : RecordNotOurs;
+    return status;
+}
+
+RecordProblem ReadRecordIn(const char *directory, bool *ours, InstallRecord *record)
+{
+    char path[RecordPathSize + sizeof RecordFileName];
+    FormatText(path, sizeof path, "%s\\%s", directory, RecordFileName);
+    char *buffer = static_cast<char *>(malloc(RecordSizeLimit + 1));
+    RecordProblem problem = RecordNotOurs;
+    *ours = false;
+    if (buffer)
+        ReadEarlierRecord(path, directory, buffer, ours, record, &problem);
+    free(buffer);
+    return problem;
+}
+
+namespace {
 
 bool WasCreated(const char *path, size_t length)
 {
@@ -235,7 +267,7 @@ Status WriteRecordFile(const char *path, const RecordText &record)
             status = OsFlushFileBuffers(file);
         status = CloseFile(file, status);
     }
-    return PutFileInPlace(status, temporary, path);
+    return NameRealFile(PutFileInPlace(status, temporary, path), temporary, path);
 }
 
 Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
@@ -247,9 +279,13 @@ Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
         return RecordOwnError("The install record %s cannot be written: a folder of that name is in the way.", path);
     if (kind == File) {
         bool ours = false;
-        Status status = ReadEarlierRecord(path, directory, buffer, &ours, made);
+        InstallRecord earlier;
+        RecordProblem problem;
+        Status status = ReadEarlierRecord(path, directory, buffer, &ours, &earlier, &problem);
         if (status != Ok)
             return status;
+        for (int i = 0; problem == RecordValid && i < earlier.levels; ++i)
+            made[i] = earlier.made[i];
         if (!ours)
             return RecordOwnError("%s was not written by this installer, so it is left as it is. Move or rename "
                                   "it, then retry.",

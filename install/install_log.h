@@ -11,6 +11,7 @@
 
 #include <cstddef>
 
+#include "install/install_record.h"
 #include "system/status.h"
 
 // A log line and its next older neighbour; `text` ends in CR LF and NUL and
@@ -69,6 +70,12 @@ Status InstallRegistryNumber(const char *path, uint32_t number);
 // does not fit `capacity` bytes with its terminator; with RegistryValueSize
 // that is a directory of more than 244 characters.
 Status FormatUninstallString(const char *directory, char *buffer, size_t capacity);
+
+// What install.log in the canonical install `directory` is: *ours when it
+// starts with the record's header (install/install_record.h), and its
+// problem as a record; on RecordValid *record says what it claims. A file
+// that is missing or cannot be read is RecordNotOurs and names nothing.
+RecordProblem ReadRecordIn(const char *directory, bool *ours, InstallRecord *record);
 
 // Writes the install record, install.log in `directory`, from the lines of
 // the last run of the install sequence (InstallLog back to its newest dir:

@@ -2,6 +2,7 @@
 
 #include "chooser/chooser_window.h"
 #include "resources/resource_ids.h"
+#include "shell/install_directory.h"
 #include "shell/page_host.h"
 
 char *DirectoryBuffer;
@@ -36,15 +37,21 @@ LRESULT DirectoryPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lP
             Browse(window);
             return 0;
         }
-        // Continue and Back keep the edit box's text.
+        // Continue and Back keep the edit box's text; Continue only a
+        // directory that can be installed into, in its canonical form.
         if (id == IDOK || id == IDC_DIRECTORY_BACK)
             GetItemText(window, IDC_DIRECTORY_EDIT, DirectoryBuffer, DirectoryBufferSize);
+        if (id == IDOK && !AcceptDirectory(window, DirectoryBuffer))
+            return 0;
     }
     return PageButtonHandler(window, message, wParam, lParam);
 }
 
 Status OnDirectoryChosen(const char *path)
 {
-    SetItemText(CurrentPage, IDC_DIRECTORY_EDIT, path);
+    char canonical[RecordPathSize];
+    size_t badName;
+    CanonicalDirectory(path, canonical, &badName);
+    SetItemText(CurrentPage, IDC_DIRECTORY_EDIT, canonical);
     return Ok;
 }

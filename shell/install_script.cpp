@@ -13,6 +13,7 @@
 #include "pages/licence_page.h"
 #include "pages/message_pages.h"
 #include "shell/exit_codes.h"
+#include "shell/install_directory.h"
 #include "shell/product.h"
 #include "shell/window.h"
 #include "system/registry.h"
@@ -91,31 +92,13 @@ static Step StepAfter(Step step, Status result)
     return Done;
 }
 
-// A directory given as a drive and folder (C:\...) or as a network share
-// (\\server\share...). Anything else would be taken relative to the current
-// drive or directory: an empty text would install into the root of
-// whatever drive the installer was started from.
-static bool IsFullPath(const char *path)
-{
-    if (path[0] == '\\')
-        return path[1] == '\\' && path[2] != '\0';
-    bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
-    return letter && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
-}
-
 // The product key names a directory when a previous run installed the
-// product; the size counts the terminator. A stored text that is not a full
-// path (an empty one included) cannot be installed into, so it counts as no
+// product. A stored text that cannot be installed into counts as no
 // previous install: the user then picks the directory on the directory page
 // instead of meeting a refusal that no page could mend.
 static bool ReadPreviousInstall(char *directory)
 {
-    // The registry reader cuts and restores the path it is given, so it
-    // gets a modifiable copy.
-    char productKey[sizeof Product::ProductKey];
-    memcpy(productKey, Product::ProductKey, sizeof productKey);
-    DWORD size = DirectorySize;
-    return ReadRegistryValue(productKey, directory, &size) == Ok && size != 0 && IsFullPath(directory);
+    return ReadInstalledDirectory(directory);
 }
 
 // The three texts of each message page, in the order of MessagePage.
@@ -135,7 +118,10 @@ static bool ChooseDirectory(const char *given)
 {
     if (!given)
         return ReadPreviousInstall(InstallDirectoryText);
-    memcpy(InstallDirectoryText, given, strlen(given) + 1);
+    // Shown on the directory page in its canonical form, or as far as it
+    // could be brought there; the page's Continue says what is wrong.
+    size_t badName;
+    CanonicalDirectory(given, InstallDirectoryText, &badName);
     return true;
 }
 
@@ -165,6 +151,9 @@ unsigned RunInstallScript(const char *givenDirectory)
             break;
         case Install:
             result = RunInstallSequence(directory);
+            // From now on the product is installed: the close box ends the
+            // run as the finish page's OK does.
+            InstallComplete = result == Ok;
             break;
         default: { // the welcome, ready and finish pages
             MessagePage page = step == Welcome ? WelcomePage : step == Ready ? ReadyPage : FinishPage;
@@ -187,11 +176,18 @@ unsigned RunSilentInstall(const char *givenDirectory)
         RunLog("%s: %s", StepRules[DefaultDirectory].name, TheErrorRecord.text);
         return ExitFailed;
     }
-    // The sequence's own check would refuse such a directory too, but as a
-    // failed install; here it is a command line that is not valid.
-    if (!IsFullPath(InstallDirectoryText))
-        return ExitBadCommandLine;
-    Status status = RunInstallSequence(InstallDirectoryText);
+    // Refused before anything changes: a directory that cannot be served is
+    // a command line that is not valid; one that would destroy what is not
+    // ours, or orphan another directory's install, a failed install.
+    char canonical[RecordPathSize];
+    char why[VerdictTextSize + 80];
+    DirectoryVerdict verdict = JudgeDirectory(InstallDirectoryText, canonical, why);
+    if (verdict != DirectoryAccepted) {
+        RunLog("install directory: %s%s", why, verdict == DirectoryNotOurs ? "\r\nMove them away, or give another directory." : "");
+        RunLog("install: nothing was changed");
+        return verdict == DirectoryRefused ? ExitBadCommandLine : ExitFailed;
+    }
+    Status status = RunInstallSequence(canonical);
     RunLog("%s: %s", StepRules[Install].name, ResultText(status));
     if (status == Ok)
         return ExitSuccess;
@@ -270,13 +266,22 @@ static Status InstallUninstallEntry(const char *directory)
     return status;
 }
 
-static Status CheckInstallDirectory(const char *directory)
+// The door's check once more, as the sequence starts: the directory pages
+// are skipped after a previous install, and a folder may have changed since
+// the page was left. A retry's own files stand in the directory by now, so
+// it checks the directory's form alone. `directory` becomes canonical.
+static Status CheckInstallDirectory(char *directory)
 {
-    if (IsFullPath(directory))
+    char canonical[RecordPathSize];
+    char why[VerdictTextSize];
+    DirectoryVerdict verdict = JudgeDirectory(directory, canonical, why);
+    if (verdict != DirectoryRefused)
+        memcpy(directory, canonical, sizeof canonical);
+    if (verdict == DirectoryAccepted || (verdict != DirectoryRefused && TheJournal))
         return Ok;
-    return RecordOwnError("The install directory \"%s\" is not a full path: it needs a drive and a folder, such as "
-                          "C:\\Program Files\\Orlenby\\Quenlit.",
-                          directory);
+    if (verdict == DirectoryNotOurs && SamePathText(canonical, KeepBesideIn))
+        return KeepFilesBeside(canonical);
+    return RecordOwnError("%s", why);
 }
 
 Status RunInstallSequence(char *directory)

@@ -9,6 +9,7 @@
 
 HINSTANCE AppInstance;
 HWND MainWindow;
+bool InstallComplete;
 
 static constexpr char InstallIconName[] = "!Install";
 
@@ -56,7 +57,9 @@ LRESULT MainWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     // Default processing then turns WM_CLOSE into a Cancel command to this
     // window, which has no controls and handles no commands.
-    if (message == WM_CLOSE)
+    if (message == WM_CLOSE && InstallComplete)
+        PostQuitMessage(ExitSuccess);
+    else if (message == WM_CLOSE)
         ConfirmCancel(window);
     return DefDlgProcA(window, message, wParam, lParam);
 }

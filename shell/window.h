@@ -12,6 +12,9 @@ using Handler = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // ---- read by everything that creates a window.
 extern HINSTANCE AppInstance;
 extern HWND MainWindow;
+// ---- Set by the install script once the install has committed; read by
+// ---- the main window's close box, which then has nothing to stop.
+extern bool InstallComplete;
 
 // Also the main dialog's template name and the title of the program's
 // message boxes: one text for all of them.

@@ -26,6 +26,7 @@ void ReadSystemText(int32_t code, char *buffer, size_t capacity)
 // address would need a base relocation for it.
 #define OS_CALLS(CALL) \
     CALL(GetFileAttributesCall, "GetFileAttributes") \
+    CALL(GetFullPathNameCall, "GetFullPathName") \
     CALL(CreateDirectoryCall, "Create Directory") \
     CALL(CreateFileCall, "CreateFile") \
     CALL(FindCloseCall, "FindClose") \
@@ -102,6 +103,13 @@ Status OsGetFileAttributes(const char *path, DWORD *attributesOut)
     if (status == Ok)
         *attributesOut = attributes;
     return status;
+}
+
+Status OsGetFullPathName(const char *path, DWORD capacity, char *full, DWORD *lengthOut)
+{
+    DWORD length = GetFullPathNameA(path, capacity, full, nullptr);
+    *lengthOut = length;
+    return LastErrorUnless(length, GetFullPathNameCall, path);
 }
 
 Status OsCreateDirectory(const char *path, SECURITY_ATTRIBUTES *security)

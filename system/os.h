@@ -12,6 +12,9 @@
 #include "system/status.h"
 
 Status OsGetFileAttributes(const char *path, DWORD *attributesOut);
+// *lengthOut is the system's answer: the full path's length, or the size
+// it needs (terminator included) when that exceeds `capacity`.
+Status OsGetFullPathName(const char *path, DWORD capacity, char *full, DWORD *lengthOut);
 Status OsCreateDirectory(const char *path, SECURITY_ATTRIBUTES *security);
 Status OsCreateFile(const char *path, DWORD access, DWORD share, SECURITY_ATTRIBUTES *security,
                     DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile, HANDLE *fileOut);
