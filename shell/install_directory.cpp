@@ -52,8 +52,8 @@ static void DescribeProblem(DirectoryProblem problem, const char *path, size_t b
         break;
     case DirectoryDriveRoot:
         FormatText(why, VerdictTextSize,
-                   "\"%s\" is the root of a drive. " PRODUCT_NAME " needs a folder of its own there, such as "
-                   "%s" PRODUCT_NAME ".",
+                   "\"%s\" is the root of a drive, and " PRODUCT_NAME " needs a folder of its own. Type a folder "
+                   "on that drive, such as %s" PRODUCT_NAME ".",
                    path, path);
         break;
     case DirectoryBadName:

@@ -59,6 +59,12 @@ add_wine_test(uninstall_test
 
 # Unattended install and removal: the command line, the exit codes, one run
 # at a time, the run log and the program-list entry.
+# The install directory at the door: its canonical form, what is refused,
+# files not ours and a second directory.
+add_wine_test(directory_door_test
+    SOURCES e2e/directory_door_test.cpp
+    LIBRARIES e2e_install_flow)
+
 add_wine_test(unattended_test
     SOURCES e2e/unattended_test.cpp
     LIBRARIES e2e_install_flow)

@@ -156,21 +156,21 @@ protected:
             break;
         }
         case Cause::DirectoryNamedLikeFile: {
-            // The entry is written beside its name, then renamed over it.
+            // The entry is written beside its name, then renamed over it;
+            // the failure names the product's file, not the side file.
             ASSERT_TRUE(MakeDirectories(SubjectFile()));
-            std::string written = SideName(SubjectFile(), TemporaryExtension);
             std::string probe = directory + "\\probe";
             ASSERT_TRUE(MakeFile(probe.c_str(), "probe"));
             BOOL renamed = MoveFileExA(probe.c_str(), SubjectFile().c_str(), MOVEFILE_REPLACE_EXISTING);
             DWORD code = GetLastError();
             ASSERT_FALSE(renamed);
             ASSERT_TRUE(DeleteFileA(probe.c_str()));
-            expectedText = ErrorText(code, "MoveFileEx", written);
+            expectedText = ErrorText(code, "MoveFileEx", SubjectFile());
             break;
         }
         case Cause::FileHeldOpen: {
             // The earlier file is renamed aside before the new one comes.
-            ASSERT_TRUE(MakeDirectories(directory));
+            ASSERT_TRUE(ClaimAsOurs(directory));
             held = Hold(SubjectFile());
             ASSERT_TRUE(held);
             std::string kept = SideName(SubjectFile(), KeptExtension);

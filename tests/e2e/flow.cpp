@@ -98,7 +98,6 @@ std::string ExpectedErrorText()
     // the name, where a folder stands: ask the system for the same rename,
     // for the code it gives now.
     std::string blocked = BlockedFile();
-    std::string written = blocked.substr(0, blocked.size() - 3) + TemporaryExtension;
     std::string probe = blocked + " probe";
     HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE)
@@ -110,7 +109,8 @@ std::string ExpectedErrorText()
         DeleteFileA(blocked.c_str());
         return "(nothing stands in the way: no failure)";
     }
-    return FailureText(static_cast<int32_t>(code), "MoveFileEx", written.c_str());
+    // The failure names the product's file, not the side file written.
+    return FailureText(static_cast<int32_t>(code), "MoveFileEx", blocked.c_str());
 }
 
 static bool LeaveForward(Installer *installer, HWND page, PageKind kind)

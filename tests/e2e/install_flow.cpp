@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "resources/resource_ids.h"
+#include "install/install_record.h"
 #include "shell/product.h"
 
 static constexpr DWORD WaitTimeoutMs = 10000;
@@ -422,6 +423,15 @@ HWND ReachFlowPage(Installer *installer, PageKind kind)
     if (kind == PageKind::Ready)
         return page;
     return Go(installer, page, IDOK, kind);
+}
+
+bool ClaimAsOurs(const std::string &directory)
+{
+    std::string record = std::string(RecordHeader) + "\r\ndir:" + directory + "\r\n";
+    for (const char *name : {Product::DictionaryEntry, Product::UninstallerEntry})
+        record += "file:" + directory + "\\" + name + "\r\n";
+    record += "end\r\n";
+    return MakeDirectories(directory) && MakeFile((directory + "\\" + RecordFileName).c_str(), record.c_str());
 }
 
 bool TypeDirectory(HWND directoryPage, const std::string &text)

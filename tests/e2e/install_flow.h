@@ -86,6 +86,10 @@ bool ReadLastWriteTime(const std::string &path, FILETIME *time);
 bool Exists(const std::string &path);
 // Makes every directory of `path`, the last one included.
 bool MakeDirectories(const std::string &path);
+// Writes a record of ours into `directory` that claims both product files,
+// as an earlier install of ours leaves it: files of those names there are
+// then ours to replace.
+bool ClaimAsOurs(const std::string &directory);
 
 // ---- Error texts, built from the system's own messages (SystemText and
 // ---- FailureText come from tests/system_text.h)

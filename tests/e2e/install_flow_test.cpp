@@ -322,7 +322,7 @@ TEST_F(FlowTest, HeldUninstallerFailsTheSecondFileUntilReleased)
 {
     const std::string directory = DefaultInstallDirectory();
     const std::string uninstaller = directory + "\\" + Product::UninstallerEntry;
-    ASSERT_TRUE(MakeDirectories(directory));
+    ASSERT_TRUE(ClaimAsOurs(directory));
     HANDLE held = Hold(uninstaller);
     ASSERT_TRUE(held);
     // The earlier file is renamed aside before the new one comes: ask the
@@ -382,7 +382,7 @@ TEST_P(FlowStopTest, YesEndsAsCancelledAndUndoesOnlyAFailedInstall)
     const StopCase stop = GetParam();
     const std::string directory = DefaultInstallDirectory();
     if (stop.page == PageKind::Error) {
-        ASSERT_TRUE(MakeDirectories(directory));
+        ASSERT_TRUE(ClaimAsOurs(directory));
         ASSERT_TRUE(Hold(directory + "\\" + Product::UninstallerEntry));
     }
     ASSERT_TRUE(Start());

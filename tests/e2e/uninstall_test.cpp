@@ -305,19 +305,24 @@ TEST_F(UninstallTest, InstallNeverOverwritesAnInstallLogItDidNotWrite)
     ASSERT_TRUE(MakeDirectories(directory));
     ASSERT_TRUE(MakeFile(record.c_str(), "my own notes"));
     ASSERT_TRUE(Start());
-    HWND page = ReachFlowPage(&installer, PageKind::Error);
+    HWND page = ReachFlowPage(&installer, PageKind::Directory);
     ASSERT_TRUE(page);
-    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT),
-              record + " was not written by this installer, so it is left as it is. Move or rename it, then retry.");
+    // The directory page names it and offers to keep it beside.
+    ASSERT_TRUE(Click(&installer, page, IDOK));
+    HWND box = WaitForMessageBox(&installer);
+    ASSERT_TRUE(box);
+    EXPECT_NE(ReadItemText(box, 0xFFFF).find("install (before Quenlit).log"), std::string::npos);
+    ASSERT_TRUE(Click(&installer, box, IDYES));
+    HWND ready = nullptr;
+    ASSERT_EQ(NextPage(&installer, page, &ready), PageKind::Ready);
     std::string content;
     ASSERT_TRUE(ReadWholeFile(record, &content));
     EXPECT_EQ(content, "my own notes");
 
-    // Moved away, Continue retries the whole sequence and succeeds.
-    ASSERT_TRUE(MoveFileA(record.c_str(), (directory + "\\my notes.txt").c_str()));
-    ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(ready));
     ExpectInstalled(directory);
-    EXPECT_TRUE(Exists(record));
+    ASSERT_TRUE(ReadWholeFile(directory + "\\install (before Quenlit).log", &content));
+    EXPECT_EQ(content, "my own notes");
 }
 
 TEST_F(UninstallTest, FileInUseIsReportedAndTheUninstallCanBeRunAgain)
