@@ -291,6 +291,9 @@ TEST_P(FirstInstallRollbackTest, LeavingTheErrorPageLeavesNothingOfOurs)
                 }
                 continue;
             }
+            // The record of ours that the test wrote to claim the held file.
+            if (fault.cause == Cause::FileHeldOpen && name == RecordFileName)
+                continue;
             EXPECT_FALSE(Exists(path)) << name;
         }
         bool testMadeTheDirectory =

@@ -391,6 +391,14 @@ TEST_P(FlowStopTest, YesEndsAsCancelledAndUndoesOnlyAFailedInstall)
 
     HWND main = FindMainWindow(installer);
     HWND owner = main;
+    // Once installed, there is nothing to stop: the close box ends the run
+    // as the finish page's OK does.
+    if (stop.page == PageKind::Finish && stop.by == StopBy::CloseBox) {
+        ASSERT_TRUE(CloseMainWindow(&installer));
+        ExpectExitCodeZero();
+        ExpectInstalled(directory);
+        return;
+    }
     if (stop.by == StopBy::CloseBox) {
         ASSERT_TRUE(CloseMainWindow(&installer));
     } else {

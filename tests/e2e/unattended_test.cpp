@@ -270,9 +270,11 @@ TEST_F(UnattendedTest, DirectoryOptionTakesSpacesQuotesAndAccentedLetters)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.option);
-        // Each row replaces the one before: a new directory, a new install.
+        // Each row is a new install: the one before is removed first.
         ASSERT_NO_FATAL_FAILURE(SilentInstall(std::string("/S ") + row.option));
         ExpectInstalled(row.directory);
+        bool windowSeen = true;
+        EXPECT_EQ(RunCommand(QuietUninstallCommand(), &windowSeen), 0u);
     }
 }
 
