@@ -93,48 +93,11 @@ public:
             return E_INVALIDARG;
         return S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR *name) override
-    {
-        int index;
-        if (!ItemOf(child, &index))
-            return E_INVALIDARG;
-        if (index < 0)
-            return standard->get_accName(child, name);
-        char caption[ListItemSize];
-        Caption(index, caption);
-        return Text(caption, name);
-    }
-    // A combo box's value is its chosen item's caption.
-    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR *value) override
-    {
-        int index;
-        *value = nullptr;
-        if (!ItemOf(child, &index))
-            return E_INVALIDARG;
-        if (index >= 0)
-            return DISP_E_MEMBERNOTFOUND;
-        if (messages != &ComboMessages)
-            return standard->get_accValue(child, value);
-        char caption[ListItemSize];
-        Caption(Ask(messages->selection), caption);
-        return Text(caption, value);
-    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR *name) override { return Told(Name, child, name); }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR *value) override { return Told(Value, child, value); }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR *description) override
     {
-        int index;
-        *description = nullptr;
-        if (!ItemOf(child, &index))
-            return E_INVALIDARG;
-        if (index < 0)
-            return standard->get_accDescription(child, description);
-        char item[ListItemSize];
-        int indent;
-        ReadControlItem(control, messages->textLength, messages->text, index, item, sizeof item);
-        if (!MarkupIndent(item, &indent))
-            return DISP_E_MEMBERNOTFOUND;
-        char level[32];
-        FormatText(level, sizeof level, LevelFormat, indent / ChooserIndentStep + 1);
-        return Text(level, description);
+        return Told(Description, child, description);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *role) override
     {
@@ -251,14 +214,39 @@ private:
         return index < Count() ? index : -1;
     }
 
-    // The caption of item `index` (empty when there is none) into `caption`
-    // (ListItemSize bytes).
-    void Caption(int index, char *caption)
+    enum Property { Name, Value, Description };
+
+    // An item's name (its caption) and, when it is indented, its
+    // description (its level); the combo box's value (the caption of its
+    // chosen item). The control's own name and description, and the list's
+    // value, are the standard object's; items have no value.
+    HRESULT Told(Property property, const VARIANT &child, BSTR *result)
     {
+        int index;
+        *result = nullptr;
+        if (!ItemOf(child, &index))
+            return E_INVALIDARG;
+        if (property == Value) {
+            if (index >= 0)
+                return DISP_E_MEMBERNOTFOUND;
+            if (messages != &ComboMessages)
+                return standard->get_accValue(child, result);
+            index = Ask(messages->selection);
+        } else if (index < 0) {
+            return property == Name ? standard->get_accName(child, result)
+                                    : standard->get_accDescription(child, result);
+        }
         char item[ListItemSize];
-        caption[0] = '\0';
+        char text[ListItemSize] = "";
+        int indent;
         ReadControlItem(control, messages->textLength, messages->text, index, item, sizeof item);
-        MarkupCaption(item, caption, ListItemSize);
+        if (property != Description)
+            MarkupCaption(item, text, sizeof text);
+        else if (MarkupIndent(item, &indent))
+            FormatText(text, sizeof text, LevelFormat, indent / ChooserIndentStep + 1);
+        else
+            return DISP_E_MEMBERNOTFOUND;
+        return Text(text, result);
     }
 
     // An ANSI text as a new string for the client, who frees it.

@@ -66,6 +66,8 @@ static constexpr size_t FieldSize = 260;
 void MarkupCaption(const char *text, char *caption, size_t capacity)
 {
     char value[FieldSize];
+    if (capacity == 0)
+        return;
     if (capacity > sizeof value)
         capacity = sizeof value;
     for (const char *at = text; *at != '\0';) {
@@ -79,19 +81,15 @@ void MarkupCaption(const char *text, char *caption, size_t capacity)
 bool MarkupIndent(const char *text, int *pixels)
 {
     char value[FieldSize];
-    bool found = false;
-    int sum = 0;
     for (const char *at = text; *at != '\0';) {
         char type;
         at = ParseMarkupField(at, &type, value, sizeof value);
         char *end;
         long number = strtol(value, &end, 10);
         if (type == 't' && end != value) {
-            sum += static_cast<int>(number);
-            found = true;
+            *pixels = static_cast<int>(number);
+            return true;
         }
     }
-    if (found)
-        *pixels = sum;
-    return found;
+    return false;
 }

@@ -36,7 +36,7 @@ const char *ParseMarkupField(const char *cursor, char *type, char *value, size_t
 // `capacity` bytes) into `caption`, which a text without one leaves alone.
 void MarkupCaption(const char *text, char *caption, size_t capacity);
 
-// The indentation of `text` into *pixels: its 't' fields that read as
-// decimal numbers, added up as the painting adds them; false, with *pixels
-// left alone, when it has none.
+// The indentation of `text` into *pixels: its first 't' field that reads
+// as a decimal number (an item the chooser makes has one); false, with
+// *pixels left alone, when it has none.
 bool MarkupIndent(const char *text, int *pixels);

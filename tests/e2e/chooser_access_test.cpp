@@ -268,8 +268,10 @@ TEST_F(ChooserAccessTest, DriveBoxTellsItsDrivesAndTheChosenOne)
 
 // ---- Without a mouse
 
-// One key and where the chooser is after it. An empty path: the last drive's
-// root.
+// One key and where the chooser is after it.
+constexpr char LastDrive[] = "(the last drive)";
+constexpr char DriveBefore[] = "(the drive before the last)";
+
 struct KeyStep {
     const char *what;
     WORD key;
@@ -303,13 +305,17 @@ TEST_F(ChooserAccessTest, EveryMoveByKeys)
         {"Tab to the drives", VK_TAB, "C:\\", 0, IDC_CHOOSER_DRIVES},
         {"F4 drops the drives down", VK_F4, "C:\\", 0, IDC_CHOOSER_DRIVES},
         {"End", VK_END, "C:\\", 0, IDC_CHOOSER_DRIVES},
-        {"Enter: the last drive", VK_RETURN, "", -1, IDC_CHOOSER_DRIVES},
-        {"Tab to OK", VK_TAB, "", -1, IDOK},
+        {"Enter: the last drive", VK_RETURN, LastDrive, -1, IDC_CHOOSER_DRIVES},
+        // Closed, the drive box takes an arrow key as a choice at once.
+        {"Up: the drive before", VK_UP, DriveBefore, -1, IDC_CHOOSER_DRIVES},
+        {"Tab to OK", VK_TAB, DriveBefore, -1, IDOK},
     };
     for (const KeyStep &step : steps) {
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(Press(step.key));
-        std::string path = *step.path ? step.path : drives.back();
+        std::string path = step.path == LastDrive     ? drives.back()
+                           : step.path == DriveBefore ? drives[drives.size() - 2]
+                                                      : step.path;
         ASSERT_TRUE(WaitUntil(&installer, "the chooser at " + path, [&] { return ChooserText() == path; }));
         EXPECT_EQ(ListSelection(), step.selected);
         EXPECT_EQ(FocusedWindow(installer), GetDlgItem(chooser, step.focusId));
@@ -317,7 +323,7 @@ TEST_F(ChooserAccessTest, EveryMoveByKeys)
     ASSERT_TRUE(PressKey(&installer, VK_SPACE));
     ASSERT_TRUE(WaitUntilGone(&installer, chooser, "the chooser"));
     ASSERT_TRUE(Settle(&installer));
-    EXPECT_EQ(PageText(), drives.back());
+    EXPECT_EQ(PageText(), drives[drives.size() - 2]);
     EXPECT_TRUE(IsWindowEnabled(page));
 }
 

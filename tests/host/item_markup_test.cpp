@@ -181,8 +181,8 @@ TEST(ItemMarkupTest, CaptionAndIndentationOfWholeItems)
         {"Windows", "Windows", -1},
         {"\\t8\\l1 2", "(kept)", 8},
         {"", "(kept)", -1},
-        // The last caption wins; indentations add up, as they are drawn.
-        {"\\sa\\t4\\sb\\t8", "b", 12},
+        // The last caption wins, the first indentation.
+        {"\\sa\\t4\\sb\\t8", "b", 4},
         // An indentation that is no number is not one.
         {"\\tabc\\sx", "x", -1},
         {"\\t\\sx", "x", -1},
