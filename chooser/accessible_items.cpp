@@ -36,7 +36,9 @@ static constexpr ItemMessages ComboMessages = {CB_GETCOUNT, CB_GETLBTEXTLEN, CB_
 // control lives for the whole run (a client may hold it after the chooser
 // has gone), so the reference count is kept but nothing is ever freed.
 // COM's interfaces are C++ classes with virtual functions; that is all of
-// C++ this uses.
+// C++ this uses. (The unnamed namespace keeps the member functions out of
+// shared sections: there, GCC's partial inlining fails to build with
+// -ffunction-sections, "section type conflict".)
 namespace {
 class AccessibleItems : public IAccessible {
 public:
