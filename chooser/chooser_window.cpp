@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "chooser/chooser_controls.h"
 #include "chooser/dir_listing.h"
 #include "chooser/item_markup.h"
 #include "resources/resource_ids.h"
@@ -149,20 +150,6 @@ static void CutToLevel(char *path, int level)
         cut[level == 0 ? 1 : 0] = '\0';
 }
 
-// The caption of the item text `item` (its last 's' field, cut to fit
-// `capacity` bytes, at most ListItemSize) into `caption`, which an item
-// without one leaves alone.
-static void ReadCaption(const char *item, char *caption, size_t capacity)
-{
-    char value[ListItemSize];
-    for (const char *at = item; *at != '\0';) {
-        char type;
-        at = ParseMarkupField(at, &type, value, capacity);
-        if (type == 's')
-            memcpy(caption, value, capacity);
-    }
-}
-
 // Appends the name that the list item `item` shows to ChooserPath; false,
 // with the path unchanged, when the item has no name or the longer path
 // would not fit.
@@ -170,7 +157,7 @@ static bool EnterSubdirectory(const char *item)
 {
     char name[ListItemSize];
     name[0] = '\0';
-    ReadCaption(item, name, sizeof name);
+    MarkupCaption(item, name, sizeof name);
     return name[0] != '\0' && JoinPath(ChooserPath, sizeof ChooserPath, name);
 }
 
@@ -185,8 +172,13 @@ static void RefillList(int select, const char *shown)
     SendMessageA(DirectoryList->control, WM_SETREDRAW, FALSE, 0);
     ListClear(DirectoryList);
     FillDirectoryList(ChooserPath);
+    // With no item selected, the focus rectangle (and what a screen reader
+    // is told has the focus) stands on the current directory, from which
+    // the arrow keys go on.
     if (select >= 0)
         ListSelect(DirectoryList, select);
+    else
+        SendMessageA(DirectoryList->control, LB_SETCARETINDEX, ChooserDepth, FALSE);
     SendMessageA(DirectoryList->control, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(DirectoryList->control, nullptr, TRUE);
     SetItemText(ChooserWindow, IDC_CHOOSER_PATH, shown);
@@ -203,6 +195,7 @@ Status OpenDirectoryChooser(HWND owner, const char *start, ChooserCallbackFuncti
         return status;
     AttachCombo(ChooserWindow, 0, IDC_CHOOSER_DRIVES, &DriveCombo, OnDriveChosen);
     AttachList(ChooserWindow, 0, IDC_CHOOSER_LIST, &DirectoryList, OnDirectoryItem);
+    SubclassChooserControls(ChooserWindow);
     FillDriveCombo(start);
     // The path field shows the start text as given.
     RefillList(-1, start);
@@ -384,7 +377,7 @@ Status OnDriveChosen(int event, HWND, int, int)
         return Ok;
     char text[ComboItemSize];
     GetItemText(ChooserWindow, IDC_CHOOSER_DRIVES, text, sizeof text);
-    ReadCaption(text, ChooserPath, DriveValueSize);
+    MarkupCaption(text, ChooserPath, DriveValueSize);
     RefillList(-1, ChooserPath);
     return Ok;
 }

@@ -1,5 +1,8 @@
 #include "chooser/item_markup.h"
 
+#include <cstdlib>
+#include <cstring>
+
 char *EscapeMarkup(char *destination, size_t capacity, const char *source)
 {
     size_t used = 0;
@@ -54,4 +57,39 @@ const char *ParseMarkupField(const char *cursor, char *type, char *value, size_t
     if (capacity > 0)
         value[used] = '\0';
     return cursor;
+}
+
+// Item texts are read into this many bytes (the longest the chooser makes,
+// terminator included).
+static constexpr size_t FieldSize = 260;
+
+void MarkupCaption(const char *text, char *caption, size_t capacity)
+{
+    char value[FieldSize];
+    if (capacity == 0)
+        return;
+    if (capacity > sizeof value)
+        capacity = sizeof value;
+    for (const char *at = text; *at != '\0';) {
+        char type;
+        at = ParseMarkupField(at, &type, value, capacity);
+        if (type == 's')
+            memcpy(caption, value, strlen(value) + 1);
+    }
+}
+
+bool MarkupIndent(const char *text, int *pixels)
+{
+    char value[FieldSize];
+    for (const char *at = text; *at != '\0';) {
+        char type;
+        at = ParseMarkupField(at, &type, value, sizeof value);
+        char *end;
+        long number = strtol(value, &end, 10);
+        if (type == 't' && end != value) {
+            *pixels = static_cast<int>(number);
+            return true;
+        }
+    }
+    return false;
 }

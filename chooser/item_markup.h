@@ -31,3 +31,12 @@ char *EscapeMarkup(char *destination, size_t capacity, const char *source);
 // A caller walks a whole item with
 //   for (const char *at = text; *at != '\0';) at = ParseMarkupField(at, ...);
 const char *ParseMarkupField(const char *cursor, char *type, char *value, size_t capacity);
+
+// The caption of the item text `text` (its last 's' field, cut to fit
+// `capacity` bytes) into `caption`, which a text without one leaves alone.
+void MarkupCaption(const char *text, char *caption, size_t capacity);
+
+// The indentation of `text` into *pixels: its first 't' field that reads
+// as a decimal number (an item the chooser makes has one); false, with
+// *pixels left alone, when it has none.
+bool MarkupIndent(const char *text, int *pixels);

@@ -117,7 +117,7 @@ Status ListClear(ListController *controller)
 }
 
 // LB_GETTEXT and CB_GETLBTEXT take no capacity: the length is asked first.
-static void ReadControlItem(HWND control, UINT lengthMessage, UINT textMessage, int index, char *buffer,
+void ReadControlItem(HWND control, UINT lengthMessage, UINT textMessage, int index, char *buffer,
                             int capacity)
 {
     buffer[0] = '\0';
@@ -181,8 +181,10 @@ static void PaintItem(const DRAWITEMSTRUCT *item, const char *text, char *value,
     HDC dc = item->hDC;
     const RECT &bounds = item->rcItem;
     bool selected = item->itemState & ODS_SELECTED;
+    // The colour pairs the system's own list boxes use, so that a
+    // high-contrast scheme, which sets them, reaches these items too.
     int fill = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
-    int ink = selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+    int ink = selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
     SetBkColor(dc, GetSysColor(fill));
     SetTextColor(dc, GetSysColor(ink));
     FillRect(dc, &bounds, reinterpret_cast<HBRUSH>(fill + 1));

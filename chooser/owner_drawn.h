@@ -62,6 +62,11 @@ Status ListClear(ListController *controller);
 Status ListGetItemText(ListController *controller, int index, char *buffer, int capacity);
 Status ListSelect(ListController *controller, int index);
 
+// The text of item `index` of a list box (LB_GETTEXTLEN, LB_GETTEXT) or
+// combo box (CB_GETLBTEXTLEN, CB_GETLBTEXT), given as the two messages, or
+// an empty text when there is no such item or it does not fit `capacity`.
+void ReadControlItem(HWND control, UINT lengthMessage, UINT textMessage, int index, char *buffer, int capacity);
+
 // tmHeight + tmExternalLeading of the window's font; *height is left alone
 // when the display cannot be asked. Always Ok.
 Status FontLineHeight(HWND window, int *height);

@@ -20,3 +20,9 @@ add_wine_test(chooser_test
 gtest_discover_tests(chooser_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     TEST_SUFFIX "@144dpi" PROPERTIES TIMEOUT 120 ENVIRONMENT WINE_DPI=144)
 add_dependencies(chooser_test installer)
+
+# The chooser as a screen reader and the keyboard meet it.
+add_wine_test(chooser_access_test
+    SOURCES e2e/chooser_access_test.cpp
+    LIBRARIES e2e_driver installer_chooser oleacc oleaut32 ole32)
+add_dependencies(chooser_access_test installer)

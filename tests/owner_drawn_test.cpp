@@ -295,7 +295,7 @@ TEST_P(OwnerDrawnPaintTest, IconAndCaptionLandWhereTheFieldsSay)
     ASSERT_EQ(Draw(id, control, 0, ODA_DRAWENTIRE, c.selected ? ODS_SELECTED : 0), 1);
 
     COLORREF fill = GetSysColor(c.selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-    COLORREF ink = GetSysColor(c.selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    COLORREF ink = GetSysColor(c.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
     // The whole item is filled, and nothing outside it is touched.
     EXPECT_EQ(Pixel(ItemRect.left, ItemRect.top), fill);
     EXPECT_EQ(Pixel(ItemRect.right - 1, ItemRect.bottom - 1), fill);
@@ -347,6 +347,42 @@ const PaintCase PaintCases[] = {
 INSTANTIATE_TEST_SUITE_P(OwnerDrawn, OwnerDrawnPaintTest, testing::ValuesIn(PaintCases),
                          [](const testing::TestParamInfo<PaintCase> &info) { return std::string(info.param.name); });
 
+// Where the fill and the caption take their colours from: every system
+// colour the painting might take is given one of its own, as a high-contrast
+// scheme gives them, so that a pixel names its source.
+TEST_F(OwnerDrawnTest, ColoursAreTheWindowAndHighlightPairsOfTheSystem)
+{
+    const int elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT,
+                            COLOR_MENU,   COLOR_MENUTEXT,   COLOR_BTNFACE,   COLOR_BTNTEXT};
+    constexpr int count = sizeof elements / sizeof elements[0];
+    COLORREF given[count], saved[count];
+    for (int i = 0; i < count; ++i) {
+        saved[i] = GetSysColor(elements[i]);
+        given[i] = RGB(0x20 + 0x18 * i, 0xF0 - 0x14 * i, 0x50 + 0x11 * i);
+    }
+    ASSERT_TRUE(SetSysColors(count, elements, given));
+    ASSERT_EQ(GetSysColor(COLOR_WINDOWTEXT), given[1]);
+    ListAddItem(listController, "\\sWWWW");
+    ComboAddItem(comboController, "\\sWWWW");
+    for (bool inList : {true, false}) {
+        for (bool selected : {false, true}) {
+            SCOPED_TRACE(std::string(inList ? "list" : "combo") + (selected ? ", selected" : ""));
+            ASSERT_EQ(Draw(inList ? ListId : ComboId, inList ? list : combo, 0, ODA_DRAWENTIRE,
+                           selected ? ODS_SELECTED : 0),
+                      1);
+            int fill = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+            int ink = selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+            EXPECT_EQ(Pixel(ItemRect.left, ItemRect.top), GetSysColor(fill));
+            for (int i = 0; i < count; ++i) {
+                SCOPED_TRACE(elements[i]);
+                bool used = elements[i] == fill || elements[i] == ink;
+                EXPECT_EQ(Find(given[i]).Empty(), !used);
+            }
+        }
+    }
+    SetSysColors(count, elements, saved);
+}
+
 TEST_F(OwnerDrawnTest, ListCheckBoxTakesASquareOfTheItemHeight)
 {
     const int inset = Scale(1);
@@ -365,7 +401,7 @@ TEST_F(OwnerDrawnTest, ListCheckBoxTakesASquareOfTheItemHeight)
         EXPECT_GE(box.left, ItemRect.left);
         EXPECT_GE(box.top, ItemRect.top + inset);
         EXPECT_LE(box.bottom, ItemRect.bottom - inset - 1);
-        Bounds caption = Find(GetSysColor(COLOR_MENUTEXT));
+        Bounds caption = Find(GetSysColor(COLOR_WINDOWTEXT));
         EXPECT_GE(caption.right, ItemRect.left + square);
         int inSquare = 0;
         for (int y = ItemRect.top + inset; y < ItemRect.bottom - inset; ++y)
@@ -446,7 +482,7 @@ TEST_F(OwnerDrawnTest, ItemTooLongForTheBufferIsFilledButNotRead)
     ListAddItem(listController, text.c_str());
     ASSERT_EQ(Draw(ListId, list, 0, ODA_DRAWENTIRE, 0), 1);
     EXPECT_EQ(Pixel(ItemRect.left, ItemRect.top), GetSysColor(COLOR_WINDOW));
-    EXPECT_TRUE(Find(GetSysColor(COLOR_MENUTEXT)).Empty());
+    EXPECT_TRUE(Find(GetSysColor(COLOR_WINDOWTEXT)).Empty());
 }
 
 // ---- Attaching

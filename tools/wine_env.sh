@@ -4,6 +4,8 @@
 #   ensure_display             start a virtual display when there is none
 #   set_prefix_dpi PREFIX DPI  the display scale of a prefix whose server is
 #                              not running (96 is 100%, 144 150%, 192 200%)
+#   set_prefix_high_contrast PREFIX
+#                              white on black system colours, likewise
 # shellcheck shell=bash
 
 export WINEDEBUG=-all
@@ -56,6 +58,24 @@ set_prefix_dpi() {
     }
     sed -i "/^\[Control Panel\\\\\\\\Desktop\]/{n;a $(printf '"LogPixels"=dword:%08x' "$2")
 }" "$registry"
+}
+
+set_prefix_high_contrast() {
+    local registry="$1/user.reg"
+    grep -q '^\[Control Panel\\\\Colors\]' "$registry" || {
+        echo "set_prefix_high_contrast: $registry has no [Control Panel\\Colors]" >&2
+        return 1
+    }
+    # White on black, with a highlight that stands out from both. The menu's
+    # colours stay black on white: a window that took its text colour from
+    # them would show black on black. Programs take the system colours from
+    # these values when they start.
+    sed -i '/^\[Control Panel\\\\Colors\]/,/^$/ {
+        s/^"\(Window\|ButtonFace\|InfoWindow\|ActiveTitle\|GradientActiveTitle\)"=.*/"\1"="0 0 0"/
+        s/^"\(WindowText\|ButtonText\|InfoText\|TitleText\)"=.*/"\1"="255 255 255"/
+        s/^"Hilight"=.*/"Hilight"="26 235 255"/
+        s/^"HilightText"=.*/"HilightText"="0 0 0"/
+    }' "$registry"
 }
 
 ensure_display() {

@@ -166,3 +166,40 @@ TEST(ItemMarkupTest, EscapedTextsReadBackAsTheOriginalInAnyField)
                   (std::vector<Field>{{'s', source}, {'t', "4"}}));
     }
 }
+
+// What an item tells beyond its drawing: its caption (the name a screen
+// reader speaks) and its indentation (the level in the path).
+TEST(ItemMarkupTest, CaptionAndIndentationOfWholeItems)
+{
+    static const struct {
+        const char *text;
+        const char *caption; // "(kept)": the buffer is left alone
+        int indent;          // -1: none
+    } cases[] = {
+        {"\\t16\\l1234 5\\sProgram Files", "Program Files", 16},
+        {"\\l-1 3\\sC:\\\\", "C:\\", -1},
+        {"Windows", "Windows", -1},
+        {"\\t8\\l1 2", "(kept)", 8},
+        {"", "(kept)", -1},
+        // The last caption wins, the first indentation.
+        {"\\sa\\t4\\sb\\t8", "b", 4},
+        // An indentation that is no number is not one.
+        {"\\tabc\\sx", "x", -1},
+        {"\\t\\sx", "x", -1},
+        {"\\t-8\\sx", "x", -8},
+        {"\\s\\t0", "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        char caption[260] = "(kept)";
+        MarkupCaption(c.text, caption, sizeof caption);
+        EXPECT_STREQ(caption, c.caption);
+        int indent = -1;
+        EXPECT_EQ(MarkupIndent(c.text, &indent), c.indent != -1);
+        EXPECT_EQ(indent, c.indent);
+    }
+    // A caption longer than its buffer is cut, its NUL kept.
+    char caption[4] = "xyz";
+    MarkupCaption("\\sabcdef", caption, sizeof caption);
+    EXPECT_STREQ(caption, "abc");
+}

@@ -1,7 +1,8 @@
 // libFuzzer target of the item markup. The first input byte picks a small
 // buffer size, the rest is a text. Every field of the text is parsed; the
 // text is escaped and read back whole; both also run against the small
-// buffer. Run by tools/fuzz-markup.
+// buffer, and so does the reading of its caption and indentation. Run by
+// tools/fuzz-markup.
 
 #include <cstddef>
 #include <cstdint>
@@ -90,5 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size)
     ParseEveryField(text.get(), length, length + 1);
     ParseEveryField(text.get(), length, capacity);
     EscapeAndReadBack(text.get(), length, capacity);
+
+    // The caption fits its buffer; a text without one leaves it alone.
+    std::unique_ptr<char[]> caption(new char[capacity + 1]);
+    memset(caption.get(), 'x', capacity + 1);
+    MarkupCaption(text.get(), caption.get(), capacity);
+    Check(caption[capacity] == 'x');
+    if (capacity > 0 && caption[0] != 'x')
+        Check(strlen(caption.get()) < capacity);
+    int indent = 0;
+    MarkupIndent(text.get(), &indent);
     return 0;
 }
