@@ -15,6 +15,7 @@
 #include "shell/exit_codes.h"
 #include "shell/product.h"
 #include "shell/window.h"
+#include "system/folder_security.h"
 #include "system/registry.h"
 #include "system/run_log.h"
 
@@ -283,6 +284,8 @@ Status RunInstallSequence(char *directory)
 {
     using namespace Product;
     Status status = CheckInstallDirectory(directory);
+    if (status == Ok)
+        status = CheckFolderIsProtected(directory);
     // A retry runs with this run's changes in the journal; only a fresh run
     // may find what a killed one left.
     if (status == Ok && !TheJournal)
