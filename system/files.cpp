@@ -84,7 +84,10 @@ Status WriteAll(HANDLE handle, const void *data, uint32_t length)
 void DeleteAfterFailure(const char *path)
 {
     ErrorRecord failure = TheErrorRecord;
-    OsDeleteFile(path);
+    // A name that could not be made new may hold someone else's link, which
+    // Wine's DeleteFile would follow.
+    if (IsPlainFile(path))
+        OsDeleteFile(path);
     TheErrorRecord = failure;
 }
 

@@ -110,7 +110,6 @@ TEST(FolderSecurityTest, OthersCanChangeTheFolderOfTheDescriptor)
          "(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)",
          true},
         {"no DACL", "O:BA", true},
-        {"a null DACL", "O:BAD:NO_ACCESS_CONTROL", true},
         {"an empty DACL", "O:BAD:P", false},
         {"everyone may read", "O:BAD:P" + admins + "(A;OICI;FR;;;WD)", false},
         {"users may add a file", "O:BAD:P" + admins + "(A;;0x2;;;BU)", true},
@@ -127,8 +126,6 @@ TEST(FolderSecurityTest, OthersCanChangeTheFolderOfTheDescriptor)
         {"the running account", "O:BAD:P" + admins + "(A;OICI;FA;;;SELF)", false},
         {"everyone denied, then allowed to write", "O:BAD:P(D;OICI;FA;;;WD)" + admins + "(A;OICI;FA;;;WD)", true},
         {"everyone denied writing only", "O:BAD:P(D;OICI;FW;;;WD)" + admins, false},
-        {"an object entry that lets users write",
-         "O:BAD:P" + admins + "(OA;;WP;bf967aba-0de6-11d0-a285-00aa003049e2;;BU)", true},
         // What Wine reads back from a folder's Linux mode: 755, then 777.
         {"Wine's folder of mode 755", "O:SELFD:(A;OICI;FA;;;SY)(A;OICI;FA;;;SELF)(A;OICI;0x1200a9;;;WD)", false},
         {"Wine's folder of mode 777", "O:SELFD:(A;OICI;FA;;;SY)(A;OICI;FA;;;SELF)(A;OICI;0x1301ff;;;WD)", true},
@@ -149,6 +146,37 @@ TEST(FolderSecurityTest, OthersCanChangeTheFolderOfTheDescriptor)
         LocalFree(descriptor);
     }
     LocalFree(self);
+}
+
+// Two descriptors that Wine 8 cannot make from SDDL (a null DACL reads as an
+// empty one there, and an object entry is refused), made by hand.
+TEST(FolderSecurityTest, ANullDaclAndAnObjectEntryAreOpenToOthers)
+{
+    PSID admins = nullptr;
+    PSID users = nullptr;
+    ASSERT_TRUE(ConvertStringSidToSidA("S-1-5-32-544", &admins));
+    ASSERT_TRUE(ConvertStringSidToSidA("S-1-5-32-545", &users));
+    SECURITY_DESCRIPTOR descriptor;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorOwner(&descriptor, admins, FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE));
+    EXPECT_TRUE(OthersCanChange(&descriptor, nullptr)) << "a null DACL";
+
+    alignas(DWORD) BYTE aclBytes[256];
+    PACL acl = reinterpret_cast<PACL>(aclBytes);
+    ASSERT_TRUE(InitializeAcl(acl, sizeof aclBytes, ACL_REVISION_DS));
+    ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION_DS, FILE_ALL_ACCESS, admins));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
+    EXPECT_FALSE(OthersCanChange(&descriptor, nullptr)) << "the administrators alone";
+    GUID property = {0xbf967aba, 0x0de6, 0x11d0, {0xa2, 0x85, 0x00, 0xaa, 0x00, 0x30, 0x49, 0xe2}};
+    bool added = AddAccessAllowedObjectAce(acl, ACL_REVISION_DS, 0, FILE_WRITE_DATA, &property, nullptr, users);
+    DWORD code = GetLastError();
+    if (added)
+        EXPECT_TRUE(OthersCanChange(&descriptor, nullptr)) << "an object entry that lets users write";
+    LocalFree(admins);
+    LocalFree(users);
+    if (!added)
+        GTEST_SKIP() << "no object entries here: " << code;
 }
 
 // ---- Folders on the disk

@@ -179,7 +179,7 @@ TEST_F(PlantedNameTest, AFolderThatOthersCanChangeIsRefused)
     ASSERT_TRUE(MakeFile(side.c_str(), "left by a killed run"));
     ASSERT_TRUE(ChangeUnixMode(Directory, "777"));
 
-    EXPECT_EQ(RunSilent(std::string("/S /D=") + Directory + " /LOG=" + log), static_cast<DWORD>(ExitFailed));
+    EXPECT_EQ(RunSilent("/S /LOG=" + log + " /D=" + Directory), static_cast<DWORD>(ExitFailed));
     EXPECT_TRUE(Exists(side)) << "the cleanup ran in a refused folder";
     EXPECT_FALSE(Exists(Directory + "\\" + Product::DictionaryEntry));
     ExpectActionsBefore(Directory, 1);
@@ -189,6 +189,6 @@ TEST_F(PlantedNameTest, AFolderThatOthersCanChangeIsRefused)
 
     // The same folder, no longer open to others, is installed into.
     ASSERT_TRUE(ChangeUnixMode(Directory, "755"));
-    EXPECT_EQ(RunSilent(std::string("/S /D=") + Directory), static_cast<DWORD>(ExitSuccess));
+    EXPECT_EQ(RunSilent("/S /D=" + Directory), static_cast<DWORD>(ExitSuccess));
     ExpectInstalled(Directory);
 }
