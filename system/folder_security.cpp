@@ -18,9 +18,13 @@ constexpr char ProductFolderEntries[] =
 
 // The rights that change a folder or what it holds: add a file or a folder,
 // delete one inside or the folder itself, change the permissions or the
-// owner, and the generic rights that include them.
+// owner, and the generic rights that include them. Of a folder above, those
+// that move it or what it holds away, so that another folder can take its
+// place: adding beside it changes nothing of ours.
 constexpr DWORD ChangeRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
                                WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+constexpr DWORD MoveRights = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+constexpr size_t FolderPathSize = 520;
 
 // Accounts whose rights are no one else's: the system, the administrators,
 // the system's installer service, the creator owner and the owner rights
@@ -74,8 +78,9 @@ Status ProductFolderSecurity(SECURITY_ATTRIBUTES **security)
     return Ok;
 }
 
-bool OthersCanChange(PSECURITY_DESCRIPTOR descriptor, PSID self)
+bool OthersCanChange(PSECURITY_DESCRIPTOR descriptor, PSID self, FolderPlace place)
 {
+    DWORD rights = place == TheFolder ? ChangeRights : MoveRights;
     PSID owner = nullptr;
     BOOL defaulted;
     if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner || !IsTrusted(owner, self))
@@ -91,7 +96,10 @@ bool OthersCanChange(PSECURITY_DESCRIPTOR descriptor, PSID self)
         BYTE type = entry->Header.AceType;
         bool denies = type == ACCESS_DENIED_ACE_TYPE || type == ACCESS_DENIED_OBJECT_ACE_TYPE ||
                       type == ACCESS_DENIED_CALLBACK_ACE_TYPE || type == ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE;
-        if (denies || !(entry->Mask & ChangeRights))
+        // An entry only for what is made inside does not reach a folder
+        // above: what is inside it, up to ours, was there before.
+        bool notHere = place == AFolderAbove && (entry->Header.AceFlags & INHERIT_ONLY_ACE);
+        if (denies || notHere || !(entry->Mask & rights))
             continue;
         // Object entries keep their account further on: read as anyone's.
         bool plain = type == ACCESS_ALLOWED_ACE_TYPE || type == ACCESS_ALLOWED_CALLBACK_ACE_TYPE;
@@ -101,26 +109,71 @@ bool OthersCanChange(PSECURITY_DESCRIPTOR descriptor, PSID self)
     return false;
 }
 
-Status CheckFolderIsProtected(const char *path)
+// Ok when others can neither change the folder (`place`) nor, for a folder
+// above, move it; refused, or the failure to read its descriptor, otherwise.
+static Status CheckFolder(const char *folder, FolderPlace place, PSID self)
 {
-    FileKind kind;
-    GetFileKind(path, &kind);
-    if (kind != Directory)
-        return Ok;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD code = GetNamedSecurityInfoA(path, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+    DWORD code = GetNamedSecurityInfoA(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                        nullptr, nullptr, nullptr, nullptr, &descriptor);
     if (code != ERROR_SUCCESS)
-        return RecordCodeError(static_cast<int32_t>(code), "GetNamedSecurityInfo", "%s", path);
+        return RecordCodeError(static_cast<int32_t>(code), "GetNamedSecurityInfo", "%s", folder);
+    bool open = OthersCanChange(descriptor, self, place);
+    LocalFree(descriptor);
+    if (open)
+        return RecordOwnError("Other users of this computer can change or move the folder %s, so nothing is "
+                              "installed there. Choose a folder that only administrators can change.",
+                              folder);
+    return Ok;
+}
+
+static bool IsSeparator(char character)
+{
+    return character == '\\' || character == '/';
+}
+
+// The length of the folder above the first `length` characters of `path`
+// (a drive's root keeps its separator); 0 above a drive's root or a share.
+static size_t ParentLength(const char *path, size_t length)
+{
+    while (length > 3 && IsSeparator(path[length - 1]))
+        --length;
+    size_t cut = length;
+    while (cut > 0 && !IsSeparator(path[cut - 1]))
+        --cut;
+    if (cut == 0 || cut == length)
+        return 0;
+    if (path[1] == ':')
+        return cut == 3 ? 3 : cut - 1;
+    // \\server\share is the top of a network path.
+    for (size_t at = 2; at < cut - 1; ++at)
+        if (IsSeparator(path[at]))
+            return cut - 1;
+    return 0;
+}
+
+Status CheckFolderIsProtected(const char *path)
+{
+    char folder[FolderPathSize];
+    size_t length = strlen(path);
+    if (length >= sizeof folder)
+        return RecordOwnError("The path %s is too long.", path);
+    memcpy(folder, path, length + 1);
     union {
         TOKEN_USER user;
         BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
     } account;
-    bool open = OthersCanChange(descriptor, ReadOwnAccount(&account.user, sizeof account));
-    LocalFree(descriptor);
-    if (open)
-        return RecordOwnError("Other users of this computer can change the folder %s, so nothing is installed into "
-                              "it. Choose a new folder, or one that only administrators can change.",
-                              path);
+    PSID self = ReadOwnAccount(&account.user, sizeof account);
+    FolderPlace place = TheFolder;
+    for (; length != 0; length = ParentLength(folder, length), place = AFolderAbove) {
+        folder[length] = '\0';
+        FileKind kind;
+        GetFileKind(folder, &kind);
+        if (kind == Missing)
+            continue;
+        Status status = kind == Directory ? CheckFolder(folder, place, self) : Ok;
+        if (status != Ok)
+            return status;
+    }
     return Ok;
 }

@@ -14,16 +14,23 @@
 // first call; on failure *security is null and the failure is reported.
 Status ProductFolderSecurity(SECURITY_ATTRIBUTES **security);
 
-// Whether someone other than the system, the administrators, the system's
-// installer service and `self` (the account running this program) may
-// change the folder of this descriptor or what it holds: another owner, no
-// DACL, or an allowing entry that gives another account a right to write,
-// add, delete, change the permissions or take ownership. Entries for the
-// creator owner name whoever makes something inside, who needs one of those
-// rights first; deny entries are left out, so the answer errs on "yes".
-bool OthersCanChange(PSECURITY_DESCRIPTOR descriptor, PSID self);
+// Where a folder stands to the product: the install directory itself, or a
+// folder above it.
+enum FolderPlace { TheFolder, AFolderAbove };
 
-// Ok when `path` is no folder, or a folder that only the accounts above can
-// change; refused (code 0) with a text that says why, or the failure to
-// read its descriptor.
+// Whether someone other than the system, the administrators, the system's
+// installer service and `self` (the account running this program, null for
+// none) may change the folder of this descriptor: another owner, no DACL,
+// or an allowing entry that gives another account a right to write, add,
+// delete, change the permissions or take ownership. Of a folder above, only
+// what moves it or a folder inside away counts: deleting (renaming), deleting
+// inside, changing the permissions or the owner, from an entry that applies
+// to the folder itself. Entries for the creator owner name whoever makes
+// something inside, who needs one of those rights first; deny entries are
+// left out, so the answer errs on "yes".
+bool OthersCanChange(PSECURITY_DESCRIPTOR descriptor, PSID self, FolderPlace place);
+
+// Ok when only the accounts above can change `path`, when it is a folder,
+// and move any folder above it; refused (code 0) with a text that names the
+// first folder that others can, or the failure to read a descriptor.
 Status CheckFolderIsProtected(const char *path);

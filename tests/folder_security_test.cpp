@@ -87,7 +87,8 @@ TEST(FolderSecurityTest, TheProductFolderDescriptorReadsBackEntryByEntry)
 struct DescriptorCase {
     const char *what;
     std::string sddl; // "SELF" stands for the running account
-    bool othersCanChange;
+    bool othersCanChange; // the install directory
+    bool othersCanMove;   // a folder above it
 };
 
 TEST(FolderSecurityTest, OthersCanChangeTheFolderOfTheDescriptor)
@@ -95,40 +96,47 @@ TEST(FolderSecurityTest, OthersCanChangeTheFolderOfTheDescriptor)
     const std::string product = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICI;0x1200a9;;;AU)";
     const std::string admins = "(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
     const DescriptorCase cases[] = {
-        {"the product's folders, owned by the administrators", "O:BA" + product, false},
-        {"the product's folders, owned by the system", "O:SY" + product, false},
-        {"the product's folders, owned by the running account", "O:SELF" + product, false},
-        {"the product's folders, owned by another account", "O:S-1-5-21-1-2-3-1001" + product, true},
+        {"the product's folders, owned by the administrators", "O:BA" + product, false, false},
+        {"the product's folders, owned by the system", "O:SY" + product, false, false},
+        {"the product's folders, owned by the running account", "O:SELF" + product, false, false},
+        {"the product's folders, owned by another account", "O:S-1-5-21-1-2-3-1001" + product, true, true},
         {"the program-files folder",
          "O:" + std::string(TrustedInstaller) + "D:PAI(A;;FA;;;" + TrustedInstaller + ")(A;CIIO;GA;;;" +
              TrustedInstaller +
              ")(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)(A;;0x1200a9;;;BU)"
              "(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)",
-         false},
+         false, false},
+        {"the root of the system drive",
+         "O:" + std::string(TrustedInstaller) + "D:PAI" + admins +
+             "(A;OICI;0x1200a9;;;BU)(A;OICIIO;SDGXGWGR;;;AU)(A;;0x4;;;AU)",
+         true, false},
         {"a new folder at the root of the system drive",
          "O:BAD:AI(A;ID;FA;;;BA)(A;OICIIOID;GA;;;BA)(A;ID;FA;;;SY)(A;OICIIOID;GA;;;SY)(A;OICIID;0x1200a9;;;BU)"
          "(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)",
-         true},
-        {"no DACL", "O:BA", true},
-        {"an empty DACL", "O:BAD:P", false},
-        {"everyone may read", "O:BAD:P" + admins + "(A;OICI;FR;;;WD)", false},
-        {"users may add a file", "O:BAD:P" + admins + "(A;;0x2;;;BU)", true},
-        {"users may add a folder", "O:BAD:P" + admins + "(A;;0x4;;;BU)", true},
-        {"users may delete inside", "O:BAD:P" + admins + "(A;;0x40;;;BU)", true},
-        {"users may delete the folder", "O:BAD:P" + admins + "(A;;SD;;;BU)", true},
-        {"users may change the permissions", "O:BAD:P" + admins + "(A;;WD;;;BU)", true},
-        {"users may take ownership", "O:BAD:P" + admins + "(A;;WO;;;BU)", true},
-        {"users may write the files inside", "O:BAD:P" + admins + "(A;OICIIO;GW;;;BU)", true},
-        {"users have full control of the files inside", "O:BAD:P" + admins + "(A;OIIO;GA;;;BU)", true},
-        {"the creator owner has full control inside", "O:BAD:P" + admins + "(A;OICIIO;GA;;;CO)", false},
-        {"the owner rights", "O:BAD:P" + admins + "(A;OICI;FA;;;OW)", false},
-        {"the installer service", "O:BAD:P" + admins + "(A;OICI;FA;;;" + TrustedInstaller + ")", false},
-        {"the running account", "O:BAD:P" + admins + "(A;OICI;FA;;;SELF)", false},
-        {"everyone denied, then allowed to write", "O:BAD:P(D;OICI;FA;;;WD)" + admins + "(A;OICI;FA;;;WD)", true},
-        {"everyone denied writing only", "O:BAD:P(D;OICI;FW;;;WD)" + admins, false},
+         true, true},
+        {"no DACL", "O:BA", true, true},
+        {"an empty DACL", "O:BAD:P", false, false},
+        {"everyone may read", "O:BAD:P" + admins + "(A;OICI;FR;;;WD)", false, false},
+        {"users may add a file", "O:BAD:P" + admins + "(A;;0x2;;;BU)", true, false},
+        {"users may add a folder", "O:BAD:P" + admins + "(A;;0x4;;;BU)", true, false},
+        {"users may delete inside", "O:BAD:P" + admins + "(A;;0x40;;;BU)", true, true},
+        {"users may delete the folder", "O:BAD:P" + admins + "(A;;SD;;;BU)", true, true},
+        {"users may change the permissions", "O:BAD:P" + admins + "(A;;WD;;;BU)", true, true},
+        {"users may take ownership", "O:BAD:P" + admins + "(A;;WO;;;BU)", true, true},
+        {"users may write the files inside", "O:BAD:P" + admins + "(A;OICIIO;GW;;;BU)", true, false},
+        {"users have full control of what is made inside", "O:BAD:P" + admins + "(A;OICIIO;GA;;;BU)", true, false},
+        {"users have full control", "O:BAD:P" + admins + "(A;OICI;GA;;;BU)", true, true},
+        {"the creator owner has full control inside", "O:BAD:P" + admins + "(A;OICIIO;GA;;;CO)", false, false},
+        {"the owner rights", "O:BAD:P" + admins + "(A;OICI;FA;;;OW)", false, false},
+        {"the installer service", "O:BAD:P" + admins + "(A;OICI;FA;;;" + TrustedInstaller + ")", false, false},
+        {"the running account", "O:BAD:P" + admins + "(A;OICI;FA;;;SELF)", false, false},
+        {"everyone denied, then allowed", "O:BAD:P(D;OICI;FA;;;WD)" + admins + "(A;OICI;FA;;;WD)", true, true},
+        {"everyone denied writing only", "O:BAD:P(D;OICI;FW;;;WD)" + admins, false, false},
         // What Wine reads back from a folder's Linux mode: 755, then 777.
-        {"Wine's folder of mode 755", "O:SELFD:(A;OICI;FA;;;SY)(A;OICI;FA;;;SELF)(A;OICI;0x1200a9;;;WD)", false},
-        {"Wine's folder of mode 777", "O:SELFD:(A;OICI;FA;;;SY)(A;OICI;FA;;;SELF)(A;OICI;0x1301ff;;;WD)", true},
+        {"Wine's folder of mode 755", "O:SELFD:(A;OICI;FA;;;SY)(A;OICI;FA;;;SELF)(A;OICI;0x1200a9;;;WD)", false,
+         false},
+        {"Wine's folder of mode 777", "O:SELFD:(A;OICI;FA;;;SY)(A;OICI;FA;;;SELF)(A;OICI;0x1301ff;;;WD)", true,
+         true},
     };
     PSID self = nullptr;
     ASSERT_TRUE(ConvertStringSidToSidA(SelfSid, &self));
@@ -139,10 +147,11 @@ TEST(FolderSecurityTest, OthersCanChangeTheFolderOfTheDescriptor)
         ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor,
                                                                          nullptr))
             << GetLastError();
-        EXPECT_EQ(OthersCanChange(descriptor, self), row.othersCanChange);
-        // Without the running account, its own entries are anyone's.
+        EXPECT_EQ(OthersCanChange(descriptor, self, TheFolder), row.othersCanChange);
+        EXPECT_EQ(OthersCanChange(descriptor, self, AFolderAbove), row.othersCanMove);
+        // Without the running account, its own rights are anyone's.
         if (row.sddl.find("SELF") != std::string::npos)
-            EXPECT_TRUE(OthersCanChange(descriptor, nullptr));
+            EXPECT_TRUE(OthersCanChange(descriptor, nullptr, TheFolder));
         LocalFree(descriptor);
     }
     LocalFree(self);
@@ -160,23 +169,21 @@ TEST(FolderSecurityTest, ANullDaclAndAnObjectEntryAreOpenToOthers)
     ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
     ASSERT_TRUE(SetSecurityDescriptorOwner(&descriptor, admins, FALSE));
     ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE));
-    EXPECT_TRUE(OthersCanChange(&descriptor, nullptr)) << "a null DACL";
+    EXPECT_TRUE(OthersCanChange(&descriptor, nullptr, TheFolder)) << "a null DACL";
 
     alignas(DWORD) BYTE aclBytes[256];
     PACL acl = reinterpret_cast<PACL>(aclBytes);
     ASSERT_TRUE(InitializeAcl(acl, sizeof aclBytes, ACL_REVISION_DS));
     ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION_DS, FILE_ALL_ACCESS, admins));
     ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
-    EXPECT_FALSE(OthersCanChange(&descriptor, nullptr)) << "the administrators alone";
+    EXPECT_FALSE(OthersCanChange(&descriptor, nullptr, TheFolder)) << "the administrators alone";
     GUID property = {0xbf967aba, 0x0de6, 0x11d0, {0xa2, 0x85, 0x00, 0xaa, 0x00, 0x30, 0x49, 0xe2}};
-    bool added = AddAccessAllowedObjectAce(acl, ACL_REVISION_DS, 0, FILE_WRITE_DATA, &property, nullptr, users);
-    DWORD code = GetLastError();
-    if (added)
-        EXPECT_TRUE(OthersCanChange(&descriptor, nullptr)) << "an object entry that lets users write";
+    // Wine 8 makes no object entries (AddAccessAllowedObjectAce fails):
+    // only Windows reaches the last check.
+    if (AddAccessAllowedObjectAce(acl, ACL_REVISION_DS, 0, FILE_WRITE_DATA, &property, nullptr, users))
+        EXPECT_TRUE(OthersCanChange(&descriptor, nullptr, TheFolder)) << "an object entry that lets users write";
     LocalFree(admins);
     LocalFree(users);
-    if (!added)
-        GTEST_SKIP() << "no object entries here: " << code;
 }
 
 // ---- Folders on the disk
@@ -193,6 +200,7 @@ protected:
 TEST_F(FolderCheckTest, AMissingPathOrAFileIsNoFolderToRefuse)
 {
     EXPECT_EQ(CheckFolderIsProtected("C:\\folder-security-test\\missing"), Ok);
+    EXPECT_EQ(CheckFolderIsProtected("C:\\folder-security-test\\missing\\deeper\\"), Ok);
     HANDLE file = CreateFileA("C:\\folder-security-test\\file", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
@@ -228,12 +236,23 @@ TEST_F(FolderCheckTest, TheLevelsAChainMakesAreProtectedAndTheOthersKeepTheirs)
     char *after = nullptr;
     ASSERT_NO_FATAL_FAILURE(describe(before, &after));
     EXPECT_STREQ(after, earlier);
-    EXPECT_NE(CheckFolderIsProtected(before.c_str()), Ok) << "a folder of mode 777 is open to everyone";
-    for (const char *made : {"C:\\folder-security-test\\before\\one", "C:\\folder-security-test\\before\\one\\two"}) {
-        SCOPED_TRACE(made);
+    // The folder of mode 777 is open to everyone, and so is whatever it
+    // holds: a folder inside can be moved away and replaced.
+    const char *const made[] = {"C:\\folder-security-test\\before\\one",
+                                "C:\\folder-security-test\\before\\one\\two"};
+    for (const std::string path : {before.c_str(), made[0], made[1]}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(CheckFolderIsProtected(path.c_str()), &TheErrorRecord);
+        EXPECT_EQ(TheErrorRecord.code, 0);
+        EXPECT_NE(std::string(TheErrorRecord.text).find(" " + before + ","), std::string::npos)
+            << TheErrorRecord.text;
+    }
+    ASSERT_TRUE(ChangeUnixMode(before, "755"));
+    for (const char *path : made) {
+        SCOPED_TRACE(path);
         char *text = nullptr;
-        ASSERT_NO_FATAL_FAILURE(describe(made, &text));
-        EXPECT_EQ(CheckFolderIsProtected(made), Ok) << text;
+        ASSERT_NO_FATAL_FAILURE(describe(path, &text));
+        EXPECT_EQ(CheckFolderIsProtected(path), Ok) << text;
         LocalFree(text);
     }
     LocalFree(earlier);

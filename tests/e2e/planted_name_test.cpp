@@ -168,27 +168,34 @@ TEST_F(PlantedNameTest, ALogNameThatLeadsElsewhereIsRefusedAndTheInstallRuns)
     EXPECT_GT(Contents(log).size(), 9u);
 }
 
-// An existing install directory that others can change is refused before
-// anything changes; the log says why. Wine reads a folder's descriptor back
-// from its Linux mode: 777 gives everyone the right to change it.
+// An install directory that others can change, or one inside a folder that
+// others can change (and so move away), is refused before anything changes;
+// the log says why. Wine reads a folder's descriptor back from its Linux
+// mode: 777 gives everyone the right to change it.
 TEST_F(PlantedNameTest, AFolderThatOthersCanChangeIsRefused)
 {
-    const std::string side = Directory + "\\" + SideName(Product::DictionaryEntry, TemporaryExtension);
-    const std::string log = "C:\\refused.log";
-    ASSERT_TRUE(MakeDirectories(Directory));
+    const std::string open = "C:\\Open";
+    const std::string side = open + "\\" + SideName(Product::DictionaryEntry, TemporaryExtension);
+    ASSERT_TRUE(MakeDirectories(open));
     ASSERT_TRUE(MakeFile(side.c_str(), "left by a killed run"));
-    ASSERT_TRUE(ChangeUnixMode(Directory, "777"));
+    ASSERT_TRUE(ChangeUnixMode(open, "777"));
 
-    EXPECT_EQ(RunSilent("/S /LOG=" + log + " /D=" + Directory), static_cast<DWORD>(ExitFailed));
-    EXPECT_TRUE(Exists(side)) << "the cleanup ran in a refused folder";
-    EXPECT_FALSE(Exists(Directory + "\\" + Product::DictionaryEntry));
-    ExpectActionsBefore(Directory, 1);
-    std::string text = Contents(log);
-    EXPECT_NE(text.find(std::string("Other users of this computer can change the folder ") + Directory), std::string::npos)
-        << text;
+    for (const std::string &directory : {open, open + "\\Quenlit"}) {
+        SCOPED_TRACE(directory);
+        const std::string log = directory + ".log";
+        EXPECT_EQ(RunSilent("/S /LOG=" + log + " /D=" + directory), static_cast<DWORD>(ExitFailed));
+        EXPECT_TRUE(Exists(side)) << "the cleanup ran in a refused folder";
+        EXPECT_FALSE(Exists(open + "\\Quenlit"));
+        ExpectActionsBefore(directory, 1);
+        std::string text = Contents(log);
+        EXPECT_NE(text.find("Other users of this computer can change or move the folder " + open + ","),
+                  std::string::npos)
+            << text;
+        KillInstaller(&installer);
+    }
 
     // The same folder, no longer open to others, is installed into.
-    ASSERT_TRUE(ChangeUnixMode(Directory, "755"));
-    EXPECT_EQ(RunSilent("/S /D=" + Directory), static_cast<DWORD>(ExitSuccess));
-    ExpectInstalled(Directory);
+    ASSERT_TRUE(ChangeUnixMode(open, "755"));
+    EXPECT_EQ(RunSilent("/S /D=" + open), static_cast<DWORD>(ExitSuccess));
+    ExpectInstalled(open);
 }
