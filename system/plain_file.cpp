@@ -22,7 +22,9 @@ bool IsPlainOpenFile(HANDLE file, const char *path)
         return false;
     // Wine opens the target of a file's symbolic link even so, and reports
     // the target's attributes; only the handle's own name gives it away.
+    // The name as opened, not normalized: a short name given for a long one
+    // stays as it was given.
     char final[FinalPathSize];
-    DWORD length = GetFinalPathNameByHandleA(file, final, FinalPathSize, FILE_NAME_NORMALIZED);
+    DWORD length = GetFinalPathNameByHandleA(file, final, FinalPathSize, FILE_NAME_OPENED);
     return length != 0 && length < FinalPathSize && lstrcmpiA(LastName(final), LastName(path)) == 0;
 }
