@@ -8,6 +8,7 @@
 #include "install/transaction.h"
 #include "package/extract.h"
 #include "system/files.h"
+#include "system/folder_security.h"
 #include "system/os.h"
 #include "system/registry.h"
 #include "system/run_log.h"
@@ -73,8 +74,15 @@ Status InstallDirectory(char *directory)
         if (kind == Missing)
             status = RecordChange(JournalDirectory, level, 0, nullptr, 0);
     }
+    SECURITY_ATTRIBUTES *security = nullptr;
     if (status == Ok)
-        status = MakeDirectoryChain(directory, 1);
+        status = ProductFolderSecurity(&security);
+    if (status == Ok)
+        status = MakeDirectoryChain(directory, 1, security);
+    // Again once it exists: someone else may have made it since it was found
+    // missing.
+    if (status == Ok)
+        status = CheckFolderIsProtected(directory);
     if (status == Ok)
         AppendLogLine("dir:%s", directory);
     return status;

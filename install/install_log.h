@@ -42,7 +42,9 @@ Status AppendLogLine(const char *format, ...) PRINTF_LIKE(1, 2);
 // "dir:<directory>" on Ok, also when every directory existed already. Each
 // level of a local drive path that is missing is journalled first
 // (install/journal.h), so the journal's directories are the ones this run
-// made. The text is the same on return.
+// made. Each level it makes gets the product's protection
+// (system/folder_security.h); the directory is refused when others can
+// change it. The text is the same on return.
 Status InstallDirectory(char *directory);
 
 // Extracts the package entry `name` to directory\name; logs

@@ -236,11 +236,11 @@ void CleanUpLeftovers(const char *directory)
         FileKind kind;
         SideFileName(path, TemporaryExtension, side);
         GetFileKind(side, &kind);
-        if (kind == File)
+        if (kind == File && IsPlainFile(side))
             RunLog("Cleanup: %s %s", OsDeleteFile(side) == Ok ? "deleted" : TheErrorRecord.text, side);
         KeptName(path, side);
         GetFileKind(side, &kind);
-        if (kind == File)
+        if (kind == File && IsPlainFile(side))
             RunLog("Cleanup: %s %s", Rename(side, path) == Ok ? "put back" : TheErrorRecord.text, side);
     }
 }

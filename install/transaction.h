@@ -36,5 +36,7 @@ void CommitInstall();
 Status RollBackInstall();
 
 // Before an install into `directory`: deletes the temporary files a killed
-// run left, and renames each kept earlier file back to its real name.
+// run left, and renames each kept earlier file back to its real name. Only
+// plain files are touched (IsPlainFile): a link or a second name of another
+// file at a side name stays as it is.
 void CleanUpLeftovers(const char *directory);

@@ -16,6 +16,7 @@
 #include "shell/install_directory.h"
 #include "shell/product.h"
 #include "shell/window.h"
+#include "system/folder_security.h"
 #include "system/registry.h"
 #include "system/run_log.h"
 
@@ -288,6 +289,8 @@ Status RunInstallSequence(char *directory)
 {
     using namespace Product;
     Status status = CheckInstallDirectory(directory);
+    if (status == Ok)
+        status = CheckFolderIsProtected(directory);
     // A retry runs with this run's changes in the journal; only a fresh run
     // may find what a killed one left.
     if (status == Ok && !TheJournal)

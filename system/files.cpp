@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "system/os.h"
+#include "system/plain_file.h"
 
 // Always Ok. A failed query reads as Missing; the record keeps its report.
 Status GetFileKind(const char *path, FileKind *kind)
@@ -29,11 +30,19 @@ Status OpenFile(const char *path, char mode, HANDLE *handle)
     } else if (mode == 'u') {
         disposition = OPEN_ALWAYS;
     } else {
+        // Never opened through what stands at the name: an elevated run
+        // would write wherever a planted link points. A link, a second name
+        // of another file or a folder stays, and CREATE_NEW fails on it.
         FileKind kind;
         GetFileKind(path, &kind);
-        // A directory in the way takes CREATE_NEW, which then fails because
-        // the name exists.
-        disposition = kind == File ? TRUNCATE_EXISTING : CREATE_NEW;
+        if (kind == File && IsPlainFile(path)) {
+            Status deleted = OsDeleteFile(path);
+            if (deleted != Ok) {
+                *handle = nullptr;
+                return deleted;
+            }
+        }
+        disposition = CREATE_NEW;
     }
     Status status = OsCreateFile(path, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                                  nullptr, handle);
@@ -75,7 +84,10 @@ Status WriteAll(HANDLE handle, const void *data, uint32_t length)
 void DeleteAfterFailure(const char *path)
 {
     ErrorRecord failure = TheErrorRecord;
-    OsDeleteFile(path);
+    // A name that could not be made new may hold someone else's link, which
+    // Wine's DeleteFile would follow.
+    if (IsPlainFile(path))
+        OsDeleteFile(path);
     TheErrorRecord = failure;
 }
 
@@ -107,13 +119,13 @@ static FileKind KindOfPrefix(char *path, char *cut)
     return kind;
 }
 
-// MakeDirectory on the path's text before `cut`; the text is whole again on
-// return.
-static Status MakePrefix(char *path, char *cut)
+// CreateDirectory on the path's text before `cut`; the text is whole again
+// on return.
+static Status MakePrefix(char *path, char *cut, SECURITY_ATTRIBUTES *security)
 {
     char kept = *cut;
     *cut = '\0';
-    Status status = MakeDirectory(path);
+    Status status = OsCreateDirectory(path, security);
     *cut = kept;
     return status;
 }
@@ -121,7 +133,7 @@ static Status MakePrefix(char *path, char *cut)
 // Ok when every directory of the path exists; otherwise the first failed
 // creation's status (the directories made before it stay). The text is the
 // same on return as on entry.
-Status MakeDirectoryChain(char *path, int endIsSeparator)
+Status MakeDirectoryChain(char *path, int endIsSeparator, SECURITY_ATTRIBUTES *security)
 {
     char *end = path + strlen(path);
 
@@ -148,8 +160,21 @@ Status MakeDirectoryChain(char *path, int endIsSeparator)
         // exists, and report a failure for a chain that is complete.
         if (IsSeparatorCharacter(position[-1]))
             continue;
-        Status status = MakePrefix(path, position);
+        Status status = MakePrefix(path, position, security);
         if (status != Ok)
             return status;
     }
+}
+
+bool IsPlainFile(const char *path)
+{
+    // Opened for its attributes only, which no other handle's sharing can
+    // deny.
+    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool plain = IsPlainOpenFile(file, path);
+    CloseHandle(file);
+    return plain;
 }

@@ -2,17 +2,35 @@
 
 #include <windows.h>
 
+#include "system/plain_file.h"
+
 // Null while there is no log. Written to directly, not through the Os
 // wrappers: a failed write must never replace the failure that the error
 // record holds.
 static HANDLE RunLogFile;
 
+// The log at `path` opened as `disposition` has it, without following a
+// link; null when it cannot be.
+static HANDLE OpenLogFile(const char *path, DWORD disposition)
+{
+    HANDLE file = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
 void OpenRunLog(const char *path)
 {
-    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE)
-        RunLogFile = file;
+    // An existing file, else a new one: OPEN_ALWAYS would make the missing
+    // target of a link that Wine follows, where CREATE_NEW fails on any
+    // name that exists.
+    HANDLE file = OpenLogFile(path, OPEN_EXISTING);
+    if (!file)
+        file = OpenLogFile(path, CREATE_NEW);
+    if (file && !IsPlainOpenFile(file, path)) {
+        CloseHandle(file);
+        file = nullptr;
+    }
+    RunLogFile = file;
 }
 
 void RunLog(const char *format, ...)

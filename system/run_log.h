@@ -9,7 +9,9 @@
 
 // Opens `path` for appending, created when missing, shared with other
 // writers (the uninstaller's temporary copy appends to the same file). A
-// file that cannot be opened leaves the log off.
+// file that cannot be opened leaves the log off, and so does a name that is
+// no plain file of its own (system/plain_file.h): an elevated run never
+// writes through a link that someone else put at the name.
 void OpenRunLog(const char *path);
 
 // Appends one line, the local date and time before the formatted text (at

@@ -74,3 +74,9 @@ add_wine_test(unattended_test
 add_wine_test(transaction_test
     SOURCES e2e/transaction_test.cpp
     LIBRARIES e2e_install_flow)
+
+# Links and open folders that a standard user could leave where the elevated
+# installer works.
+add_wine_test(planted_name_test
+    SOURCES e2e/planted_name_test.cpp
+    LIBRARIES e2e_install_flow)

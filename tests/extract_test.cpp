@@ -293,9 +293,11 @@ TEST_F(ExtractTest, AFileHeldWithoutSharingFailsTheOpen)
         CreateFileA(In("deflated.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     EXPECT_EQ(ExtractEntry("deflated.bin", folder.c_str()), &TheErrorRecord);
+    // The file is deleted before it is made new; the holder shares no
+    // deleting.
     EXPECT_EQ(TheErrorRecord.code, ERROR_SHARING_VIOLATION);
     EXPECT_EQ(std::string(TheErrorRecord.text),
-              ExpectedText(ERROR_SHARING_VIOLATION, "CreateFile", In("deflated.bin")));
+              ExpectedText(ERROR_SHARING_VIOLATION, "DeleteFile", In("deflated.bin")));
     CloseHandle(holder);
     EXPECT_EQ(ReadWholeFile(In("deflated.bin")), "held");
 }

@@ -10,6 +10,7 @@
 #include "system/os.h"
 
 #include "tests/system_text.h"
+#include "tests/unix_links.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(FilesTest, OpenForUpdateCreatesOrKeepsTheContents)
     EXPECT_EQ(ReadWholeFile(In("old.txt")), "KEEP these bytes");
 }
 
-TEST_F(FilesTest, OpenForWritingTruncatesAnExistingFile)
+TEST_F(FilesTest, OpenForWritingReplacesAnExistingFile)
 {
     PutFile(In("w.txt"), "a longer text that must go");
     HANDLE file = nullptr;
@@ -249,10 +250,66 @@ TEST_F(FilesTest, OpenForWritingFailsOnAFileHeldWithoutSharing)
     HANDLE file = INVALID_HANDLE_VALUE;
     EXPECT_EQ(OpenFile(path.c_str(), 'w', &file), &TheErrorRecord);
     EXPECT_EQ(file, nullptr);
+    // The file is deleted before it is made new, and the holder shares no
+    // deleting either.
     EXPECT_EQ(TheErrorRecord.code, ERROR_SHARING_VIOLATION);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_SHARING_VIOLATION, "CreateFile", path));
+    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_SHARING_VIOLATION, "DeleteFile", path));
     CloseHandle(holder);
     EXPECT_EQ(ReadWholeFile(path), "held");
+}
+
+// ---- Names that lead elsewhere: links made by Linux (a file's symbolic
+// link, which Wine follows and reports as the target) and a second name of
+// a file (a hard link).
+
+class FilesLinkTest : public FilesTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(FilesTest::SetUp());
+        PutFile(In("target.txt"), "the target's bytes");
+        ASSERT_TRUE(CreateDirectoryA(In("dir").c_str(), nullptr));
+        ASSERT_TRUE(MakeUnixSymlink(In("file-link"), In("target.txt")));
+        ASSERT_TRUE(MakeUnixSymlink(In("dir-link"), In("dir")));
+        ASSERT_TRUE(MakeUnixSymlink(In("dangling-link"), In("no-target.txt")));
+        ASSERT_TRUE(CreateHardLinkA(In("hard-link").c_str(), In("target.txt").c_str(), nullptr));
+        PutFile(In("plain.txt"), "plain");
+        ASSERT_EQ(ReadWholeFile(In("file-link")), "the target's bytes") << "the link was not made";
+    }
+};
+
+TEST_F(FilesLinkTest, OnlyAFileOfItsOwnNameIsPlain)
+{
+    static const struct {
+        const char *name;
+        bool plain;
+    } cases[] = {
+        {"plain.txt", true},  {"PLAIN.TXT", true},      {"file-link", false},     {"dir-link", false},
+        {"dangling-link", false}, {"hard-link", false}, {"target.txt", false}, {"dir", false},
+        {"missing", false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IsPlainFile(In(row.name).c_str()), row.plain);
+    }
+}
+
+// Made new, never written through: whatever a link leads to keeps its
+// bytes, and the open fails because the name exists.
+TEST_F(FilesLinkTest, OpenForWritingNeverWritesThroughALink)
+{
+    for (const char *name : {"file-link", "hard-link", "dangling-link", "dir-link"}) {
+        SCOPED_TRACE(name);
+        std::string path = In(name);
+        HANDLE file = INVALID_HANDLE_VALUE;
+        EXPECT_EQ(OpenFile(path.c_str(), 'w', &file), &TheErrorRecord);
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(TheErrorRecord.code, ERROR_FILE_EXISTS);
+        EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_FILE_EXISTS, "CreateFile", path));
+        EXPECT_EQ(ReadWholeFile(In("target.txt")), "the target's bytes");
+        EXPECT_FALSE(Exists(In("no-target.txt")));
+        EXPECT_TRUE(IsDirectory(In("dir")));
+    }
 }
 
 // ---- WriteAll

@@ -1,0 +1,58 @@
+// Links made the way Linux makes them, inside the test's Wine prefix. Wine 8
+// makes no link of its own (CreateSymbolicLink says yes and makes nothing),
+// but it runs a Linux program given by its Z: path, so the tests start ln
+// and chmod themselves.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The Linux path of a path of the prefix; empty when Wine cannot say.
+inline std::string UnixPath(const std::string &path)
+{
+    using Convert = char *(CDECL *)(const WCHAR *);
+    auto convert = reinterpret_cast<Convert>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    WCHAR wide[MAX_PATH];
+    if (!convert || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH))
+        return "";
+    char *unix = convert(wide);
+    if (!unix)
+        return "";
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Runs a Linux program of /bin with its arguments and waits for it;
+// whether it could be started.
+inline bool RunLinux(const std::string &commandLine)
+{
+    std::string line = "Z:\\bin\\" + commandLine;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return false;
+    WaitForSingleObject(started.hProcess, 10000);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return true;
+}
+
+// A symbolic link at `link` to `target`, both paths of the prefix. The
+// target need not exist.
+inline bool MakeUnixSymlink(const std::string &link, const std::string &target)
+{
+    std::string unixLink = UnixPath(link);
+    std::string unixTarget = UnixPath(target);
+    return !unixLink.empty() && !unixTarget.empty() && RunLinux("ln -s \"" + unixTarget + "\" \"" + unixLink + "\"");
+}
+
+// Gives the folder the Linux mode `mode` (such as "777").
+inline bool ChangeUnixMode(const std::string &folder, const std::string &mode)
+{
+    std::string unixFolder = UnixPath(folder);
+    return !unixFolder.empty() && RunLinux("chmod " + mode + " \"" + unixFolder + "\"");
+}
