@@ -237,10 +237,14 @@ protected:
         EXPECT_EQ(Differences(empty, ReadState(directory)), "") << log;
     }
 
+    // A run stopped after its commit (the journal's deletion, before its
+    // kept copies were deleted) is a finished install: it stays, and the
+    // earlier one is made again for the next step.
     void NextInstall(std::string *found)
     {
+        bool committed = !Exists(std::string(ProgramFiles) + "\\" + JournalFileName);
         if (found)
-            *found = Exists(std::string(ProgramFiles) + "\\" + JournalFileName) ? "journal" : "no journal";
+            *found = committed ? "committed" : "journal";
         if (GetParam().then != Then::NextInteractive) {
             EXPECT_TRUE(Start(FlowInstallerPath(), "/S /D=Quenlit"));
             DWORD exitCode = 99;
@@ -250,8 +254,14 @@ protected:
             EXPECT_TRUE(Start());
             EXPECT_TRUE(WaitForPage(&installer, PageKind::Welcome));
         }
-        EXPECT_EQ(Differences(before, ReadState(directory)), "");
         KillInstaller(&installer);
+        if (!committed) {
+            EXPECT_EQ(Differences(before, ReadState(directory)), "");
+            return;
+        }
+        ExpectInstalled(directory);
+        ASSERT_EQ(GetParam().over, Over::EarlierInstall) << "a first install has no kept copies to delete";
+        Prepare();
     }
 
     const std::string directory = DefaultInstallDirectory();
