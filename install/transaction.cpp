@@ -414,7 +414,10 @@ Status StartInstall(const char *directory)
         return RecordOwnError("The install directory %s is not a plain local path, so the install cannot be "
                               "journalled.",
                               directory);
-    // A run whose own rollback failed left its journal: it is undone first.
+    // A retry after a failure that changed nothing finds this run's own
+    // journal open: it holds no change, so it goes. A run whose own
+    // rollback failed left its journal: it is undone first.
+    EndJournalFile(true);
     Status status = RecoverStoppedRun(nullptr);
     if (status == Ok)
         CleanUpLeftovers(normal);

@@ -1,7 +1,8 @@
 // The install as a transaction: the changes of the install actions go into
-// the journal (install/journal.h) before they are made; a successful run
-// commits them, a failed one that the user leaves is rolled back, and the
-// leftovers of a killed run are cleaned up before the next install.
+// the journal (install/journal.h) and its file (install/journal_file.h)
+// before they are made; a successful run commits them, a failed one that
+// the user leaves is rolled back, and a run that was stopped is rolled back
+// by the next run of either program.
 #pragma once
 
 #include "system/status.h"
@@ -31,8 +32,9 @@ void CommitInstall();
 // directories it created deleted when empty. A step that fails is retried
 // for a few seconds. Ok when everything was restored; otherwise the first
 // failure, whose text names what could not be restored and where the kept
-// copy is; nothing of it is deleted then (the next run's cleanup puts a
-// kept file back). The journal ends either way. Shows no window.
+// copy is; nothing of it is deleted then, and the journal's file stays, so
+// that the next run of either program undoes the rest (RecoverStoppedRun).
+// The journal ends either way. Shows no window.
 Status RollBackInstall();
 
 // The start of an install run into `directory` (its journal empty): undoes
