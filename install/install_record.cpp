@@ -346,6 +346,11 @@ RecordProblem ParseInstallRecord(const char *directory, const char *text, size_t
     return problem;
 }
 
+int RecordKeyIndex(const char *path, size_t length)
+{
+    return FindKey(Line{path, length});
+}
+
 bool RecordDirectory(const char *recordPath, char *directory)
 {
     const char *separator = strrchr(recordPath, '\\');

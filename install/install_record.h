@@ -139,6 +139,10 @@ bool IsRecordOfOurs(const char *text, size_t size);
 // problem it names nothing and problemLine says where.
 RecordProblem ParseInstallRecord(const char *directory, const char *text, size_t size, InstallRecord *record);
 
+// The index of the product's registry path of `length` characters (above),
+// letter case aside; -1 for any other path.
+int RecordKeyIndex(const char *path, size_t length);
+
 // `path` (a product file's, its name ending in a three-letter extension)
 // with that extension replaced by `extension`, into `side`.
 void SideFileName(const char *path, const char *extension, char *side);

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "install/install_record.h"
+#include "install/journal_file.h"
 
 JournalEntry *TheJournal = nullptr;
+WriteChange JournalWriter = nullptr;
 
 const JournalEntry *FindChange(JournalKind kind, const char *path)
 {
@@ -15,14 +17,13 @@ const JournalEntry *FindChange(JournalKind kind, const char *path)
     return nullptr;
 }
 
-Status RecordChange(JournalKind kind, const char *path, uint32_t type, const void *data, uint32_t size)
+// A new entry, not linked in yet; null when there is no memory.
+static JournalEntry *NewEntry(JournalKind kind, const char *path, uint32_t type, const void *data, uint32_t size)
 {
-    if (FindChange(kind, path))
-        return Ok;
     size_t length = strlen(path);
     JournalEntry *entry = static_cast<JournalEntry *>(malloc(sizeof(JournalEntry) + length + size));
     if (!entry)
-        return RecordOwnError("There is not enough memory to record the change of %s.", path);
+        return nullptr;
     entry->kind = kind;
     entry->type = type;
     entry->size = size;
@@ -32,8 +33,39 @@ Status RecordChange(JournalKind kind, const char *path, uint32_t type, const voi
         memcpy(bytes, data, size);
     entry->data = bytes;
     entry->older = TheJournal;
+    return entry;
+}
+
+Status RecordChange(JournalKind kind, const char *path, uint32_t type, const void *data, uint32_t size)
+{
+    if (FindChange(kind, path))
+        return Ok;
+    JournalEntry *entry = NewEntry(kind, path, type, data, size);
+    if (!entry)
+        return RecordOwnError("There is not enough memory to record the change of %s.", path);
+    Status status = JournalWriter ? JournalWriter(entry) : Ok;
+    if (status != Ok) {
+        free(entry);
+        return status;
+    }
     TheJournal = entry;
     return Ok;
+}
+
+static bool TakeEntry(JournalKind kind, const char *path, uint32_t type, const uint8_t *data, uint32_t size)
+{
+    JournalEntry *entry = NewEntry(kind, path, type, data, size);
+    if (entry)
+        TheJournal = entry;
+    return entry != nullptr;
+}
+
+JournalProblem LoadJournal(const char *text, size_t size, char *directory, int *problemLine)
+{
+    JournalProblem problem = ParseJournal(text, size, directory, TakeEntry, problemLine);
+    if (problem != JournalValid)
+        CommitJournal([](const JournalEntry *) {});
+    return problem;
 }
 
 Status RollBackJournal(UndoChange undo)

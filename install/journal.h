@@ -46,10 +46,18 @@ extern JournalEntry *TheJournal;
 // The entry of `kind` that names `path` (ASCII letter case aside), or null.
 const JournalEntry *FindChange(JournalKind kind, const char *path);
 
+// Writes a new entry to the journal's file (install/journal_file.h), before
+// it joins the journal; null keeps the journal in memory only (the host
+// tests, and a journal read back from its file).
+using WriteChange = Status (*)(const JournalEntry *entry);
+extern WriteChange JournalWriter;
+
 // Records a change that is about to be made: Ok, or a failed status (code
-// 0, nothing recorded) when there is no memory, and the change must then
-// not be made. Ok without a new entry when the change is recorded already.
+// 0, nothing recorded) when there is no memory or the writer fails, and the
+// change must then not be made. Ok without a new entry when the change is
+// recorded already.
 Status RecordChange(JournalKind kind, const char *path, uint32_t type, const void *data, uint32_t size);
+
 
 // Undoes one change; Ok when it is undone (or was never made).
 using UndoChange = Status (*)(const JournalEntry *entry);

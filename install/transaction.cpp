@@ -7,6 +7,7 @@
 
 #include "install/install_record.h"
 #include "install/journal.h"
+#include "install/journal_file.h"
 #include "system/files.h"
 #include "system/os.h"
 #include "system/registry.h"
@@ -18,7 +19,11 @@ namespace {
 // file that another program holds open is often let go within seconds.
 constexpr int UndoAttempts = 30;
 constexpr DWORD UndoPause = 100;
-constexpr DWORD EarlierValueSize = 65536;
+
+// The program file of the uninstaller that recovers a stopped run, null in
+// the installer: a running program's file can be neither deleted nor
+// replaced, so the removal that follows the recovery takes it.
+const char *RunningFile;
 
 __attribute__((noinline)) bool IsMissingCode()
 {
@@ -45,10 +50,13 @@ Status Rename(const char *from, const char *to)
 // earlier file was never moved, and is in place.
 Status UndoFile(const JournalEntry *entry)
 {
-    if (entry->type == JournalCreated)
-        return OsDeleteFile(entry->path);
     char kept[RecordPathSize];
     KeptName(entry->path, kept);
+    bool running = RunningFile && SamePathText(entry->path, RunningFile);
+    if (running)
+        return entry->type == JournalCreated ? Ok : OsDeleteFile(kept);
+    if (entry->type == JournalCreated)
+        return OsDeleteFile(entry->path);
     return Rename(kept, entry->path);
 }
 
@@ -190,10 +198,11 @@ Status RecordNewKeys(const char *path)
 
 Status RecordEarlierValue(const char *path)
 {
-    // Room for any value the install would overwrite; a larger one fails
-    // the action (ERROR_MORE_DATA) before anything is changed. Zero-filled
-    // memory takes no room in the program file.
-    static uint8_t earlier[EarlierValueSize];
+    // Room for any value the install would overwrite, as far as the
+    // journal's line holds it; a larger one fails the action
+    // (ERROR_MORE_DATA) before anything is changed. Zero-filled memory takes
+    // no room in the program file.
+    static uint8_t earlier[JournalValueLimit];
     if (FindChange(JournalValue, path))
         return Ok;
     const char *name;
@@ -214,17 +223,97 @@ Status RecordEarlierValue(const char *path)
     return status;
 }
 
-void CommitInstall()
+// ---- The journal's file
+
+// The journal lives in the program-files folder, which only administrators
+// may change: the value under which the system keeps that folder's path,
+// read the same way by both programs, whatever install directory a run is
+// given.
+static char ProgramFilesValue[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\ProgramFilesDir";
+
+// The open journal file of this run; null when there is none.
+static HANDLE JournalHandle;
+
+static Status GetJournalPath(char *path)
 {
-    CommitJournal(Finish);
+    char folder[RecordPathSize];
+    DWORD size = sizeof folder;
+    Status status = ReadRegistryValue(ProgramFilesValue, folder, &size);
+    if (status == Ok && (size == 0 || FormatText(path, RecordPathSize, "%s\\%s", folder, JournalFileName) < 0))
+        status = RecordOwnError("The program-files folder is not known, so the install cannot be journalled.");
+    return status;
 }
 
-Status RollBackInstall()
+// Written whole and flushed: when this returns Ok the line is on the disk.
+static Status WriteJournalText(const char *text, size_t length)
 {
-    return RollBackJournal(Undo);
+    Status status = WriteAll(JournalHandle, text, static_cast<uint32_t>(length));
+    if (status == Ok)
+        status = OsFlushFileBuffers(JournalHandle);
+    return status;
 }
 
-void CleanUpLeftovers(const char *directory)
+static Status WriteJournalEntry(const JournalEntry *entry)
+{
+    char line[JournalLineSize];
+    size_t length = FormatJournalLine(entry->kind, entry->path, entry->type, entry->data, entry->size, line);
+    if (length == 0)
+        return RecordOwnError("The change of %s is too large for the journal.", entry->path);
+    return WriteJournalText(line, length);
+}
+
+// Closes the journal's file, and deletes it when the run is over: committed
+// or wholly undone.
+static void EndJournalFile(bool over)
+{
+    JournalWriter = nullptr;
+    if (!JournalHandle)
+        return;
+    CloseFile(JournalHandle, Ok);
+    JournalHandle = nullptr;
+    char path[RecordPathSize];
+    if (over && GetJournalPath(path) == Ok)
+        OsDeleteFile(path);
+}
+
+// The record of what a recovery in the running uninstaller left of a first
+// install: its own file, and the directories the run made, for the removal.
+static Status WriteLeftoverRecord(const char *directory, const bool *made)
+{
+    char *text = static_cast<char *>(malloc(RecordSizeLimit));
+    if (!text)
+        return RecordOwnError("There is not enough memory to write the install record.");
+    constexpr int room = RecordSizeLimit;
+    char path[RecordPathSize];
+    char temporary[RecordPathSize];
+    size_t ends[MaxDirectoryLevels];
+    int levels = DirectoryLevels(directory, ends);
+    int length = FormatText(text, room, "%s\r\n", RecordHeader);
+    for (int i = 0; i < levels; ++i)
+        if (made[i])
+            length += FormatText(text + length, room - length, "%s%.*s\r\n", RecordPrefixes[RecordMadeLine],
+                                 static_cast<int>(ends[i]), directory);
+    length += FormatText(text + length, room - length, "%s%s\r\n%s%s\r\n%s\r\n", RecordPrefixes[RecordDirLine],
+                         directory, RecordPrefixes[RecordFileLine], RunningFile, RecordEnd);
+    FormatText(path, sizeof path, "%s\\%s", directory, RecordFileName);
+    SideFileName(path, TemporaryExtension, temporary);
+    HANDLE file;
+    Status status = OpenFile(temporary, 'w', &file);
+    if (status == Ok) {
+        status = WriteAll(file, text, static_cast<uint32_t>(length));
+        if (status == Ok)
+            status = OsFlushFileBuffers(file);
+        status = CloseFile(file, status);
+    }
+    free(text);
+    if (status == Ok)
+        status = Rename(temporary, path);
+    RunLog("Recovery: %s %s", status == Ok ? "left for the removal:" : TheErrorRecord.text, RunningFile);
+    return status;
+}
+
+// Deletes the product's side files of `extension` in `directory`.
+static void DeleteSideFiles(const char *directory, const char *extension)
 {
     for (int i = 0; i <= RecordFileCount; ++i) {
         const char *name = i < RecordFileCount ? RecordFiles[i] : RecordFileName;
@@ -234,13 +323,141 @@ void CleanUpLeftovers(const char *directory)
         if (length < 0 || static_cast<size_t>(length) >= sizeof path)
             continue;
         FileKind kind;
-        SideFileName(path, TemporaryExtension, side);
+        SideFileName(path, extension, side);
         GetFileKind(side, &kind);
-        if (kind == File && IsPlainFile(side))
+        if (kind == File && IsPlainFile(side)) {
+            // A read-only kept copy cannot be deleted as it is.
+            OsSetFileAttributes(side, FILE_ATTRIBUTE_NORMAL);
             RunLog("Cleanup: %s %s", OsDeleteFile(side) == Ok ? "deleted" : TheErrorRecord.text, side);
-        KeptName(path, side);
-        GetFileKind(side, &kind);
-        if (kind == File && IsPlainFile(side))
-            RunLog("Cleanup: %s %s", Rename(side, path) == Ok ? "put back" : TheErrorRecord.text, side);
+        }
     }
+}
+
+// Rolls back the loaded journal of `directory`.
+static Status RollBackStoppedRun(const char *directory)
+{
+    bool made[MaxDirectoryLevels] = {};
+    size_t ends[MaxDirectoryLevels];
+    int levels = DirectoryLevels(directory, ends);
+    for (int i = 0; i < levels; ++i) {
+        char level[RecordPathSize];
+        memcpy(level, directory, ends[i]);
+        level[ends[i]] = '\0';
+        made[i] = FindChange(JournalDirectory, level) != nullptr;
+    }
+    const JournalEntry *running = RunningFile ? FindChange(JournalFile, RunningFile) : nullptr;
+    bool leftover = running && running->type == JournalCreated;
+    // What a file on its way in left: never a change of its own.
+    DeleteSideFiles(directory, TemporaryExtension);
+    Status status = RollBackJournal(Undo);
+    char record[RecordPathSize];
+    FileKind kind = File;
+    if (leftover && FormatText(record, sizeof record, "%s\\%s", directory, RecordFileName) > 0)
+        GetFileKind(record, &kind);
+    if (status == Ok && kind != File)
+        status = WriteLeftoverRecord(directory, made);
+    return status;
+}
+
+Status RecoverStoppedRun(const char *running)
+{
+    char path[RecordPathSize];
+    HANDLE file;
+    // Without the folder's path the installer can write no journal either.
+    if (GetJournalPath(path) != Ok)
+        return Ok;
+    Status status = OpenFile(path, 'r', &file);
+    if (status != Ok)
+        return IsMissingCode() ? Ok : status;
+    // One byte more than the limit, so that a larger file shows itself; on
+    // the heap, as a static buffer would take room in the file.
+    char *text = static_cast<char *>(malloc(JournalSizeLimit + 1));
+    DWORD size = 0;
+    if (!text)
+        status = RecordOwnError("There is not enough memory to read the journal %s.", path);
+    while (status == Ok && size <= JournalSizeLimit) {
+        DWORD count = 0;
+        status = OsReadFile(file, text + size, static_cast<DWORD>(JournalSizeLimit + 1 - size), &count, nullptr);
+        if (count == 0)
+            break;
+        size += count;
+    }
+    status = CloseFile(file, status);
+    char directory[RecordPathSize];
+    int line = 0;
+    JournalProblem problem = JournalValid;
+    if (status == Ok)
+        problem = LoadJournal(text, size, directory, &line);
+    free(text);
+    if (status == Ok && problem != JournalValid)
+        status = RecordOwnError("The journal %s of an install that was stopped cannot be used (line %d: %s), so "
+                                "that install cannot be undone. Nothing was changed. Delete the file, then run "
+                                "this program again.",
+                                path, line, JournalProblemText(problem));
+    if (status == Ok) {
+        RunLog("Recovery: undoing the install into %s that was stopped", directory[0] ? directory : "(none)");
+        RunningFile = running;
+        if (directory[0])
+            status = RollBackStoppedRun(directory);
+        RunningFile = nullptr;
+    }
+    if (status == Ok)
+        status = OsDeleteFile(path);
+    RunLog("Recovery: %s", ResultText(status));
+    return status;
+}
+
+Status StartInstall(const char *directory)
+{
+    char normal[RecordPathSize];
+    if (!NormalizePath(directory, strlen(directory), normal) || !IsCleanDirectory(normal))
+        return RecordOwnError("The install directory %s is not a plain local path, so the install cannot be "
+                              "journalled.",
+                              directory);
+    // A retry after a failure that changed nothing finds this run's own
+    // journal open: it holds no change, so it goes. A run whose own
+    // rollback failed left its journal: it is undone first.
+    EndJournalFile(true);
+    Status status = RecoverStoppedRun(nullptr);
+    if (status == Ok)
+        CleanUpLeftovers(normal);
+    char path[RecordPathSize];
+    if (status == Ok)
+        status = GetJournalPath(path);
+    if (status == Ok)
+        status = OpenFile(path, 'w', &JournalHandle);
+    if (status == Ok) {
+        char text[JournalLineSize];
+        status = WriteJournalText(text, FormatJournalStart(normal, text));
+    }
+    if (status == Ok)
+        JournalWriter = WriteJournalEntry;
+    else
+        EndJournalFile(true);
+    return status;
+}
+
+void CommitInstall()
+{
+    // The journal's deletion is the commit: a stop after it leaves only
+    // kept copies, which the next run deletes.
+    EndJournalFile(true);
+    CommitJournal(Finish);
+}
+
+Status RollBackInstall()
+{
+    Status status = RollBackJournal(Undo);
+    // A rollback that failed leaves the journal: the next run undoes it.
+    EndJournalFile(status == Ok);
+    return status;
+}
+
+void CleanUpLeftovers(const char *directory)
+{
+    // Without a journal (or after it was undone) a side file is what a
+    // finished run left: a file that was on its way in, or an earlier file
+    // whose run committed.
+    DeleteSideFiles(directory, TemporaryExtension);
+    DeleteSideFiles(directory, KeptExtension);
 }

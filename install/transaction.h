@@ -1,7 +1,8 @@
 // The install as a transaction: the changes of the install actions go into
-// the journal (install/journal.h) before they are made; a successful run
-// commits them, a failed one that the user leaves is rolled back, and the
-// leftovers of a killed run are cleaned up before the next install.
+// the journal (install/journal.h) and its file (install/journal_file.h)
+// before they are made; a successful run commits them, a failed one that
+// the user leaves is rolled back, and a run that was stopped is rolled back
+// by the next run of either program.
 #pragma once
 
 #include "system/status.h"
@@ -21,8 +22,8 @@ Status RecordNewKeys(const char *path);
 // Journals the value's earlier type and data, or that it is absent.
 Status RecordEarlierValue(const char *path);
 
-// The end of a successful install: the kept earlier files are deleted and
-// the journal ends.
+// The end of a successful install: the journal's file is deleted (the
+// commit), then the kept earlier files, and the journal ends.
 void CommitInstall();
 
 // Undoes this run's changes, newest first: files it created are deleted,
@@ -31,12 +32,32 @@ void CommitInstall();
 // directories it created deleted when empty. A step that fails is retried
 // for a few seconds. Ok when everything was restored; otherwise the first
 // failure, whose text names what could not be restored and where the kept
-// copy is; nothing of it is deleted then (the next run's cleanup puts a
-// kept file back). The journal ends either way. Shows no window.
+// copy is; nothing of it is deleted then, and the journal's file stays, so
+// that the next run of either program undoes the rest (RecoverStoppedRun).
+// The journal ends either way. Shows no window.
 Status RollBackInstall();
 
-// Before an install into `directory`: deletes the temporary files a killed
-// run left, and renames each kept earlier file back to its real name. Only
+// The start of an install run into `directory` (its journal empty): undoes
+// a run that was stopped (RecoverStoppedRun), cleans up the directory
+// (CleanUpLeftovers), and starts the journal's file, to which every change
+// is written ahead from then on (install/journal_file.h). A directory that is
+// not a plain local path is refused.
+Status StartInstall(const char *directory);
+
+// First of all in both programs, under the running lock: when a journal's
+// file is there, a run was stopped (killed, or the power went) or its
+// rollback failed. Its changes are undone newest first, as RollBackInstall
+// undoes them, each step in the run log, and the file deleted. `running`
+// is the uninstaller's own file, null in the installer: it cannot be
+// deleted or replaced while it runs, so it stays for the removal (its kept
+// earlier copy is deleted), and when the stopped run created it and no
+// record is left, a record naming it and the directories that run made is
+// written for the removal. Ok when nothing was found or all was undone;
+// otherwise the failure, and the file stays for the next run.
+Status RecoverStoppedRun(const char *running);
+
+// Deletes the side files (temporary and kept) of the product's names in
+// `directory`: without a journal they are leftovers of a finished run. Only
 // plain files are touched (IsPlainFile): a link or a second name of another
 // file at a side name stays as it is.
 void CleanUpLeftovers(const char *directory);

@@ -1,8 +1,9 @@
 // The product's uninstaller. Started by the system's program list (or a
 // deployment tool) as
 //     "D\Uninstall.exe" "D\install.log" [/S] [/LOG=FILE]
-// it checks that the record names install.log beside itself, reads and
-// checks the record, and asks for confirmation (not with /S). A running
+// it checks that the record names install.log beside itself, undoes an
+// install that was stopped (install/transaction.h), reads and checks the
+// record, and asks for confirmation (not with /S). A running
 // program's file cannot be deleted, so it then copies itself to a temporary
 // file and starts the copy in its removing role (/REMOVE), which removes
 // what the record names (only the fixed candidates of
@@ -22,6 +23,7 @@
 #include "shell/exit_codes.h"
 #include "shell/product.h"
 #include "install/install_record.h"
+#include "install/transaction.h"
 #include "system/library_loading.h"
 #include "system/run_log.h"
 #include "system/running_lock.h"
@@ -236,24 +238,6 @@ bool RemoveFile(const char *path, Outcome *outcome)
     }
 }
 
-// What an install killed midway left (install/transaction.h): a file on
-// its way in is deleted, an earlier file kept aside goes back to its name.
-// Only the program's own names are touched.
-void CleanUpLeftovers(const Record &record)
-{
-    const char *const names[] = {RecordFiles[0], RecordFiles[1], RecordFileName};
-    for (const char *name : names) {
-        char path[RecordPathSize + 16];
-        char side[RecordPathSize + 16];
-        Copy(path, record.directory, "\\");
-        Copy(path + strlen(path), name, "");
-        SideFileName(path, TemporaryExtension, side);
-        DeleteFileA(side);
-        SideFileName(path, KeptExtension, side);
-        MoveFileExA(side, path, MOVEFILE_REPLACE_EXISTING);
-    }
-}
-
 // The record's file `index` of RecordFiles, when the record names it.
 bool RemoveRecordFile(const Record &record, int index, Outcome *outcome)
 {
@@ -463,7 +447,6 @@ int RunRemover(const CommandOptions &options)
     if (!DirectoryOfRecord(options.record, strlen(options.record), record.directory)) {
         result = Refuse("The uninstaller was not given an install record in a plain local folder.", ExitFailed);
     } else {
-        CleanUpLeftovers(record);
         result = LoadRecord(&record);
     }
     if (result != ExitSuccess) {
@@ -580,6 +563,8 @@ int RunUninstaller(const CommandOptions &options)
         separator = strrchr(normal, '\\');
     if (!separator)
         return Refuse("The uninstaller cannot tell which folder it is in.", ExitFailed);
+    char running[RecordPathSize];
+    memcpy(running, normal, sizeof running);
     *separator = '\0';
     memcpy(record.directory, normal, strlen(normal) + 1);
     if (!IsCleanDirectory(record.directory))
@@ -601,6 +586,18 @@ int RunUninstaller(const CommandOptions &options)
         Show(Product::AlreadyRunningText, MB_ICONWARNING | MB_OK);
         return ExitAlreadyRunning;
     }
+    // What a stopped install changed is undone, and what a finished one left
+    // beside its files deleted, before the record is read: the record is then
+    // the one of the install the machine holds.
+    if (RecoverStoppedRun(running) != Ok) {
+        Text text = {};
+        Append(&text, "An install of ");
+        Append(&text, Product::DisplayName);
+        Append(&text, " that was stopped could not be undone:\r\n");
+        Append(&text, TheErrorRecord.text);
+        return Refuse(text.bytes, ExitFailed);
+    }
+    CleanUpLeftovers(record.directory);
 
     int loaded = LoadRecord(&record);
     if (loaded != ExitSuccess)

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "install/install_log.h"
-#include "install/journal.h"
-#include "install/transaction.h"
 #include "shell/product.h"
 #include "shell/window.h"
 #include "system/files.h"
@@ -148,10 +146,6 @@ DirectoryVerdict JudgeDirectory(const char *text, char *canonical, char *why)
         DescribeProblem(problem, canonical, badName, why);
         return DirectoryRefused;
     }
-    // What a killed run left is put right first, so that the record it had
-    // kept aside claims its files again. A retry's kept files are its own.
-    if (!TheJournal)
-        CleanUpLeftovers(canonical);
     // One install on the computer: another directory's install, whose
     // record the uninstaller would still honour, would be orphaned by the
     // program-list entry this install writes.

@@ -291,10 +291,10 @@ Status RunInstallSequence(char *directory)
     Status status = CheckInstallDirectory(directory);
     if (status == Ok)
         status = CheckFolderIsProtected(directory);
-    // A retry runs with this run's changes in the journal; only a fresh run
-    // may find what a killed one left.
+    // A retry runs with this run's changes in the journal; a fresh run
+    // starts the journal's file, after undoing a run whose rollback failed.
     if (status == Ok && !TheJournal)
-        CleanUpLeftovers(directory);
+        status = StartInstall(directory);
     if (status == Ok)
         status = InstallDirectory(directory);
     if (status == Ok)

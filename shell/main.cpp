@@ -2,6 +2,7 @@
 // shutdown.
 #include <windows.h>
 
+#include "install/transaction.h"
 #include "package/package_check.h"
 #include "shell/command_line.h"
 #include "shell/exit_codes.h"
@@ -60,6 +61,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         Refuse(Usage, ExitBadCommandLine);
     if (!TakeRunningLock(Product::RunningLockName))
         Refuse(Product::AlreadyRunningText, ExitAlreadyRunning);
+    // Before anything reads what a stopped run may have half written.
+    if (RecoverStoppedRun(nullptr) != Ok)
+        Refuse(TheErrorRecord.text, ExitFailed);
     Status status = OpenCheckedPackage(PackageEntries, sizeof PackageEntries / sizeof PackageEntries[0]);
     RunLog("package check: %s", ResultText(status));
     if (status != Ok)

@@ -80,3 +80,10 @@ add_wine_test(transaction_test
 add_wine_test(planted_name_test
     SOURCES e2e/planted_name_test.cpp
     LIBRARIES e2e_install_flow)
+
+# The journal on disk: a silent install stopped at each step, first and over
+# an earlier install, then the product removed by its own uninstaller or
+# restored by the next install.
+add_wine_test(stopped_run_test
+    SOURCES e2e/stopped_run_test.cpp
+    LIBRARIES e2e_install_flow)
