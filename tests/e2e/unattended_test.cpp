@@ -471,10 +471,12 @@ TEST_F(UnattendedTest, QuietUninstallRemovesEverythingWithNoWindowAndEndsWhenDon
     // The temporary copy's events, in its order; the exit code of the
     // process that was started comes between, when it ends.
     std::vector<std::string> events = LogEvents(log);
+    // The original's file is moved out of the install directory first, so
+    // that the folders are gone before the result is handed back.
     ExpectInOrder(events, {"uninstaller " PRODUCT_VERSION_TEXT ": ", "removed " + directory + "\\Italian.dic",
-                           "removed " + directory + "\\install.log",
-                           "removed " + std::string(Product::UninstallKey), "result handed back: 0",
-                           "removed " + directory + "\\Uninstall.exe", "removed " + directory});
+                           "moved " + directory + "\\Uninstall.exe to ", "removed " + directory + "\\install.log",
+                           "removed " + std::string(Product::UninstallKey), "removed " + directory,
+                           "result handed back: 0", "removed "});
     ExpectInOrder(events, {"result handed back: 0", "exit code 0"});
 }
 
