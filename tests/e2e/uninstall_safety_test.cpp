@@ -328,8 +328,18 @@ TEST_F(UninstallSafetyTest, TemporaryCopyChangedBeforeItIsHeldIsNeverStarted)
     ASSERT_NO_FATAL_FAILURE(SilentInstall());
     std::string copy = StartAndWaitAt("copy written");
     ASSERT_FALSE(copy.empty());
-    ASSERT_TRUE(MakeFile("C:\\impostor.exe", "MZ not the uninstaller"));
-    ASSERT_TRUE(CopyFileA("C:\\impostor.exe", copy.c_str(), FALSE)) << GetLastError();
+    // Another program of the same size, which would run: one letter of
+    // its DOS stub's text changed.
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(copy, &bytes));
+    size_t letter = bytes.find("DOS mode");
+    ASSERT_NE(letter, std::string::npos);
+    bytes[letter] = 'd';
+    HANDLE file = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(file);
 
     ASSERT_TRUE(DeleteFileA(WaitMarker));
     DWORD exitCode = 99;
