@@ -581,14 +581,13 @@ bool StartedByTheUninstallerOf(const char *directory)
 // free.
 void Remove(const Record &record, Outcome *outcome)
 {
-    bool kept = !RemoveRecordFile(record, 0, outcome) || !MoveUninstallerOut(record, outcome);
-    if (!kept && !RemoveFile(record.path, outcome)) {
-        kept = true;
+    if (!RemoveRecordFile(record, 0, outcome) || !MoveUninstallerOut(record, outcome)) {
+        NoteLeftBecause(outcome, record.path, "kept so that the uninstall can be run again");
+        return;
+    }
+    if (!RemoveFile(record.path, outcome)) {
         if (MovedPath[0] && MoveFileExA(MovedPath, OriginalPath, 0))
             MovedPath[0] = '\0';
-    }
-    if (kept) {
-        NoteLeftBecause(outcome, record.path, "kept so that the uninstall can be run again");
         return;
     }
     RemoveRegistryEntries(record, outcome);
