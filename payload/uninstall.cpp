@@ -518,27 +518,24 @@ int ResultOf(const Outcome &outcome)
     return outcome.left.length == 0 ? ExitSuccess : ExitFailed;
 }
 
-int Report(const Outcome &outcome)
+// What the removal did and left, into *text.
+void Describe(const Outcome &outcome, Text *text)
 {
-    Text text = {};
-    Append(&text, Product::DisplayName);
-    bool complete = outcome.left.length == 0;
-    if (complete) {
-        Append(&text, " was removed.");
+    Append(text, Product::DisplayName);
+    if (outcome.left.length == 0) {
+        Append(text, " was removed.");
     } else {
-        Append(&text, " was not removed completely. These could not be removed:");
-        Append(&text, outcome.left.bytes);
+        Append(text, " was not removed completely. These could not be removed:");
+        Append(text, outcome.left.bytes);
     }
     if (outcome.kept.length != 0) {
-        Append(&text, "\r\n\r\nKept, because it holds files that were not installed with it:");
-        Append(&text, outcome.kept.bytes);
+        Append(text, "\r\n\r\nKept, because it holds files that were not installed with it:");
+        Append(text, outcome.kept.bytes);
     }
     if (outcome.already.length != 0) {
-        Append(&text, "\r\n\r\nAlready removed before:");
-        Append(&text, outcome.already.bytes);
+        Append(text, "\r\n\r\nAlready removed before:");
+        Append(text, outcome.already.bytes);
     }
-    Show(text.bytes, (complete ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
-    return ResultOf(outcome);
 }
 
 // Hands the removal's result to the process that started this copy, which
@@ -613,8 +610,14 @@ int RunRemover(const CommandOptions &options)
     CleanUpLeftovers(record);
     int loaded = LoadRecord(&record);
     Outcome outcome = {};
-    if (loaded == ExitSuccess)
+    Text message = {};
+    if (loaded == ExitSuccess) {
         Remove(record, &outcome);
+        Describe(outcome, &message);
+        // Logged before the result is handed back, so that the log names
+        // what is left by the time the uninstaller that was started ends.
+        RunLog("%s", message.bytes);
+    }
     HandBack(loaded == ExitSuccess ? ResultOf(outcome) : loaded);
     if (MovedPath[0]) {
         // The original ends as soon as it has the result.
@@ -623,7 +626,12 @@ int RunRemover(const CommandOptions &options)
         RemoveFile(MovedPath, &later);
     }
     MoveFileExA(OwnFolder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    return loaded == ExitSuccess ? Report(outcome) : loaded;
+    if (loaded != ExitSuccess)
+        return loaded;
+    if (!Silent)
+        MessageBoxA(nullptr, message.bytes, UninstallCaption,
+                    (outcome.left.length == 0 ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK | MB_SETFOREGROUND);
+    return ResultOf(outcome);
 }
 
 // ---- Starting the removal
