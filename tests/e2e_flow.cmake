@@ -75,6 +75,12 @@ target_compile_options(uninstaller_faults PRIVATE ${PRODUCT_COMPILE_OPTIONS} ${P
 target_link_options(uninstaller_faults PRIVATE ${PRODUCT_LINK_OPTIONS})
 target_link_libraries(uninstaller_faults PRIVATE product_entry)
 
+# The descriptor of the uninstaller's private temporary folder, read back
+# entry by entry.
+add_wine_test(private_folder_test
+    SOURCES private_folder_test.cpp ${CMAKE_SOURCE_DIR}/payload/private_folder.cpp
+    LIBRARIES advapi32)
+
 # The removal's safety: its temporary copy, the removing step's check, files
 # that are read-only or in use, and an install directory on another volume.
 add_wine_test(uninstall_safety_test
