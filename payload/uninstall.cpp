@@ -4,20 +4,27 @@
 // it checks that the record names install.log beside itself, undoes an
 // install that was stopped (install/transaction.h), reads and checks the
 // record, and asks for confirmation (not with /S). A running
-// program's file cannot be deleted, so it then copies itself to a temporary
-// file and starts the copy in its removing role (/REMOVE), which removes
-// what the record names (only the fixed candidates of
-// install/install_record.h, never anything recursively) and hands the result
-// back through a pipe; this process waits for it and ends with it as its
-// exit code. The copy then removes this program's file and the folders
-// that held it, shows the result (not with /S) and asks the system to
-// delete the copy at the next restart.
+// program's file cannot be deleted, so it then writes a copy of itself into
+// a new folder that only administrators can change, holds the copy so that
+// nobody can change it until it has started, and starts it in its removing
+// role (/REMOVE). The copy accepts that role only from the uninstaller of
+// the record's own folder; it removes what the record names (only the fixed
+// candidates of install/install_record.h, never anything recursively),
+// renames the running original out of the install directory (a running
+// program's file can be renamed), removes the folders, and only then hands
+// the result back through a pipe; this process waits for it and ends with
+// it as its exit code. The copy then deletes the original's file, shows the
+// result (not with /S) and asks the system to delete itself and its folder
+// at the next restart.
 //
-// Deliberately small: plain Win32 and string code, no C run-time formatting.
+// Its messages are built from plain string code, without the C run-time's
+// formatting; the recovery of a stopped install is the installer's own code
+// (install/transaction.h).
 #include <windows.h>
 
 #include <cstring>
 
+#include "payload/private_folder.h"
 #include "payload/uninstall_command.h"
 #include "shell/command_line.h"
 #include "shell/exit_codes.h"
@@ -27,6 +34,9 @@
 #include "system/library_loading.h"
 #include "system/run_log.h"
 #include "system/running_lock.h"
+#ifdef INSTALLER_FAULT_SEAM
+#include "system/os_fault_seam.h"
+#endif
 
 namespace {
 
@@ -215,11 +225,29 @@ bool IsGone(DWORD code)
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
 
+// True when the read-only attribute of `path` was set and is now cleared.
+bool ClearReadOnly(const char *path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
+// Whether to try again after a failure with `code` at attempt `attempt`
+// (from 0): a file in use may be let go of in a moment (the original
+// uninstaller's image just after it ends, a virus scanner's look), so that
+// is tried for up to two seconds, 100 ms apart.
+bool MayTryAgain(DWORD code, int attempt)
+{
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 20)
+        return false;
+    Sleep(100);
+    return true;
+}
+
 // True when the file is gone (now or before).
 bool RemoveFile(const char *path, Outcome *outcome)
 {
-    // The original uninstaller has ended, but the system may hold its image
-    // a moment longer.
     for (int attempt = 0;; ++attempt) {
         if (DeleteFileA(path)) {
             RunLog("removed %s", path);
@@ -230,11 +258,14 @@ bool RemoveFile(const char *path, Outcome *outcome)
             Note(&outcome->already, path);
             return true;
         }
-        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 20) {
+        // Read-only (restored from a backup, or marked by hand), it is ours
+        // all the same.
+        if (code == ERROR_ACCESS_DENIED && ClearReadOnly(path))
+            continue;
+        if (!MayTryAgain(code, attempt)) {
             NoteLeft(outcome, path, code);
             return false;
         }
-        Sleep(100);
     }
 }
 
@@ -249,6 +280,77 @@ bool RemoveRecordFile(const Record &record, int index, Outcome *outcome)
     return RemoveFile(path, outcome);
 }
 
+// ---- The original uninstaller's file
+// Written by RunRemover and MoveUninstallerOut, read by the steps after the
+// hand-back.
+
+// The removing copy's own folder, made by HandOver for it alone.
+char OwnFolder[MAX_PATH];
+// The original uninstaller's process, which started this copy and ends
+// once it has the result.
+HANDLE Original;
+// Where the original's file was, and where it is now ("" when it was not
+// moved).
+char OriginalPath[RecordPathSize + 16];
+char MovedPath[RecordPathSize + MAX_PATH];
+
+// The folder just above the directories that the removal may take away:
+// the deepest level of the install directory that the installer did not
+// make (the install directory itself when it made none, the drive root
+// when it made them all), into `folder`.
+void FolderAboveRemoved(const Record &record, char *folder)
+{
+    size_t ends[MaxDirectoryLevels];
+    int level = DirectoryLevels(record.directory, ends) - 1;
+    while (level >= 0 && record.entries.made[level])
+        --level;
+    // "C:" when no level stays: the drive root.
+    size_t length = level >= 0 ? ends[level] : 2;
+    memcpy(folder, record.directory, length);
+    folder[length] = '\0';
+}
+
+// Renames the running original Uninstall.exe out of the install directory,
+// so that its folders can go before the result is handed back: into this
+// copy's folder, or, when that is on another volume (a rename cannot cross
+// volumes), to the copy's folder's name beside the folders that go. Either
+// way the system deletes it at the next restart, and this copy as soon as
+// the original has ended. False, with the reason in *outcome, when it
+// stays.
+bool MoveUninstallerOut(const Record &record, Outcome *outcome)
+{
+    if (!(record.entries.files & 2u))
+        return true;
+    Copy(OriginalPath, record.directory, "\\");
+    Copy(OriginalPath + strlen(OriginalPath), RecordFiles[1], "");
+    Copy(MovedPath, OwnFolder, "\\Uninstall.old");
+    bool beside = false;
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExA(OriginalPath, MovedPath, MOVEFILE_WRITE_THROUGH)) {
+            RunLog("moved %s to %s", OriginalPath, MovedPath);
+            MoveFileExA(MovedPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+            return true;
+        }
+        DWORD code = GetLastError();
+        if (code == ERROR_NOT_SAME_DEVICE && !beside) {
+            FolderAboveRemoved(record, MovedPath);
+            Copy(MovedPath + strlen(MovedPath), strrchr(OwnFolder, '\\'), ".old");
+            beside = true;
+            continue;
+        }
+        if (IsGone(code)) {
+            MovedPath[0] = '\0';
+            Note(&outcome->already, OriginalPath);
+            return true;
+        }
+        if (!MayTryAgain(code, attempt)) {
+            MovedPath[0] = '\0';
+            NoteLeft(outcome, OriginalPath, code);
+            return false;
+        }
+    }
+}
+
 // Removes the levels of the directory chain that the installer created,
 // deepest first, each only when empty.
 void RemoveDirectories(const Record &record, Outcome *outcome)
@@ -261,16 +363,21 @@ void RemoveDirectories(const Record &record, Outcome *outcome)
         char path[RecordPathSize];
         memcpy(path, record.directory, ends[i]);
         path[ends[i]] = '\0';
-        if (RemoveDirectoryA(path)) {
+        DWORD code = RemoveDirectoryA(path) ? ERROR_SUCCESS : GetLastError();
+        // Windows refuses to remove a read-only folder (Wine keeps no such
+        // attribute on a folder).
+        if (code == ERROR_ACCESS_DENIED && ClearReadOnly(path))
+            code = RemoveDirectoryA(path) ? ERROR_SUCCESS : GetLastError();
+        if (code == ERROR_SUCCESS) {
             RunLog("removed %s", path);
             continue;
         }
-        DWORD code = GetLastError();
         if (IsGone(code))
             continue;
         // A folder that holds what someone else put there stays, and so
-        // does every folder above it.
-        if (code == ERROR_DIR_NOT_EMPTY)
+        // does every folder above it. When something of ours is left in it,
+        // the folder is left too.
+        if (code == ERROR_DIR_NOT_EMPTY && outcome->left.length == 0)
             Note(&outcome->kept, path);
         else
             NoteLeft(outcome, path, code);
@@ -397,27 +504,24 @@ int ResultOf(const Outcome &outcome)
     return outcome.left.length == 0 ? ExitSuccess : ExitFailed;
 }
 
-int Report(const Outcome &outcome)
+// What the removal did and left, into *text.
+void Describe(const Outcome &outcome, Text *text)
 {
-    Text text = {};
-    Append(&text, Product::DisplayName);
-    bool complete = outcome.left.length == 0;
-    if (complete) {
-        Append(&text, " was removed.");
+    Append(text, Product::DisplayName);
+    if (outcome.left.length == 0) {
+        Append(text, " was removed.");
     } else {
-        Append(&text, " was not removed completely. These could not be removed:");
-        Append(&text, outcome.left.bytes);
+        Append(text, " was not removed completely. These could not be removed:");
+        Append(text, outcome.left.bytes);
     }
     if (outcome.kept.length != 0) {
-        Append(&text, "\r\n\r\nKept, because it holds files that were not installed with it:");
-        Append(&text, outcome.kept.bytes);
+        Append(text, "\r\n\r\nKept, because it holds files that were not installed with it:");
+        Append(text, outcome.kept.bytes);
     }
     if (outcome.already.length != 0) {
-        Append(&text, "\r\n\r\nAlready removed before:");
-        Append(&text, outcome.already.bytes);
+        Append(text, "\r\n\r\nAlready removed before:");
+        Append(text, outcome.already.bytes);
     }
-    Show(text.bytes, (complete ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
-    return ResultOf(outcome);
 }
 
 // Hands the removal's result to the process that started this copy, which
@@ -427,74 +531,204 @@ void HandBack(int result)
     RunLog("result handed back: %d", result);
     HANDLE pipe = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD written;
-    if (pipe && pipe != INVALID_HANDLE_VALUE) {
-        WriteFile(pipe, &result, sizeof result, &written, nullptr);
-        CloseHandle(pipe);
+    WriteFile(pipe, &result, sizeof result, &written, nullptr);
+    CloseHandle(pipe);
+}
+
+// Whether this copy was started as HandOver starts it, by the uninstaller
+// of `directory`: its standard output is a pipe, the process that made the
+// pipe runs `directory`\Uninstall.exe, and the running lock is held
+// already (the copy inherits it). That process goes to Original.
+bool StartedByTheUninstallerOf(const char *directory)
+{
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    ULONG maker = 0;
+    if (GetFileType(output) != FILE_TYPE_PIPE || !GetNamedPipeServerProcessId(output, &maker) ||
+        TakeRunningLock(Product::RunningLockName))
+        return false;
+    Original = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, maker);
+    char image[MAX_PATH];
+    DWORD length = sizeof image;
+    char normal[RecordPathSize];
+    char expected[RecordPathSize + 16];
+    Copy(expected, directory, "\\");
+    Copy(expected + strlen(expected), RecordFiles[1], "");
+    return Original && QueryFullProcessImageNameA(Original, 0, image, &length) &&
+           NormalizePath(image, length, normal) && SamePathText(normal, expected);
+}
+
+// Removes what the record names and the folders, the original uninstaller's
+// file taken out of them first, into *outcome. When a product file cannot
+// go, the record and the registry entries stay (and the original's file
+// goes back in place), so that the uninstall can be run again once it is
+// free.
+void Remove(const Record &record, Outcome *outcome)
+{
+    if (!RemoveRecordFile(record, 0, outcome) || !MoveUninstallerOut(record, outcome)) {
+        NoteLeftBecause(outcome, record.path, "kept so that the uninstall can be run again");
+        return;
     }
+    if (!RemoveFile(record.path, outcome)) {
+        if (MovedPath[0] && MoveFileExA(MovedPath, OriginalPath, 0))
+            MovedPath[0] = '\0';
+        return;
+    }
+    RemoveRegistryEntries(record, outcome);
+    RemoveDirectories(record, outcome);
 }
 
 // The temporary copy's role: /REMOVE "D\install.log".
 int RunRemover(const CommandOptions &options)
 {
-    char self[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
-    // Administrators may schedule this; the copy then goes at the restart.
-    if (length > 0 && length < sizeof self)
-        MoveFileExA(self, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-
     Record record;
-    int result = ExitFailed;
-    if (!DirectoryOfRecord(options.record, strlen(options.record), record.directory)) {
-        result = Refuse("The uninstaller was not given an install record in a plain local folder.", ExitFailed);
-    } else {
-        result = LoadRecord(&record);
-    }
-    if (result != ExitSuccess) {
-        HandBack(result);
-        return result;
-    }
+    DWORD length = GetModuleFileNameA(nullptr, OwnFolder, sizeof OwnFolder);
+    if (length == 0 || length >= sizeof OwnFolder ||
+        !DirectoryOfRecord(options.record, strlen(options.record), record.directory) ||
+        !StartedByTheUninstallerOf(record.directory))
+        return Refuse("/REMOVE is the uninstaller's own step, which only the uninstaller starts. To remove the "
+                      "product, run its uninstall command from the program list.",
+                      ExitBadCommandLine);
+    // Administrators may schedule this: the copy goes at the restart, then
+    // the original's file moved here, then the folder.
+    MoveFileExA(OwnFolder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    *strrchr(OwnFolder, '\\') = '\0';
 
+    int loaded = LoadRecord(&record);
     Outcome outcome = {};
-    // The dictionary first: when it cannot go, the record and the registry
-    // entries stay, so that the uninstall can be run again once it is free.
-    if (!RemoveRecordFile(record, 0, &outcome)) {
-        NoteLeftBecause(&outcome, record.path, "kept so that the uninstall can be run again");
-        HandBack(ResultOf(outcome));
-        return Report(outcome);
+    Text message = {};
+    if (loaded == ExitSuccess) {
+        Remove(record, &outcome);
+        Describe(outcome, &message);
+        // Logged before the result is handed back, so that the log names
+        // what is left by the time the uninstaller that was started ends.
+        RunLog("%s", message.bytes);
     }
-    if (DeleteFileA(record.path)) {
-        RunLog("removed %s", record.path);
-    } else {
-        DWORD code = GetLastError();
-        if (!IsGone(code))
-            NoteLeft(&outcome, record.path, code);
+    HandBack(loaded == ExitSuccess ? ResultOf(outcome) : loaded);
+    if (MovedPath[0]) {
+        // The original ends as soon as it has the result.
+        WaitForSingleObject(Original, 10000);
+        Outcome later = {};
+        RemoveFile(MovedPath, &later);
     }
-    RemoveRegistryEntries(record, &outcome);
-    HandBack(ResultOf(outcome));
-    // The original uninstaller ends now; its file goes once the system has
-    // let go of it (RemoveFile waits up to two seconds), then its folders.
-    RemoveRecordFile(record, 1, &outcome);
-    RemoveDirectories(record, &outcome);
-    return Report(outcome);
+    MoveFileExA(OwnFolder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    if (loaded != ExitSuccess)
+        return loaded;
+    if (!Silent)
+        MessageBoxA(nullptr, message.bytes, UninstallCaption,
+                    (outcome.left.length == 0 ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK | MB_SETFOREGROUND);
+    return ResultOf(outcome);
 }
 
 // ---- Starting the removal
 
-// Copies this program to a temporary file, starts the copy and waits for
+// Makes a new folder for the temporary copy, with the private descriptor,
+// in the Windows folder's Temp: every level of that path belongs to the
+// system, and the users who may add their own items there may not rename
+// or delete others'. Its path into `folder` (MAX_PATH bytes); the system's
+// code.
+DWORD MakePrivateFolder(char *folder)
+{
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, MakePrivateFolderDescriptor(), FALSE};
+    if (!attributes.lpSecurityDescriptor)
+        return GetLastError();
+    UINT length = GetSystemWindowsDirectoryA(folder, MAX_PATH - 20);
+    DWORD code = length > 0 && length < MAX_PATH - 20 ? ERROR_ALREADY_EXISTS : ERROR_BUFFER_OVERFLOW;
+    // A folder that exists already is never taken: whoever made it may
+    // have put their own files in it, with their own rights.
+    for (DWORD attempt = 0; code == ERROR_ALREADY_EXISTS && attempt < 100; ++attempt) {
+        wsprintfA(folder + length, "\\Temp\\Unq%08lx", GetTickCount() ^ GetCurrentProcessId() << 16 ^ attempt);
+        code = CreateDirectoryA(folder, &attributes) ? ERROR_SUCCESS : GetLastError();
+    }
+    LocalFree(attributes.lpSecurityDescriptor);
+    return code;
+}
+
+// The `size` bytes of an open file into `bytes` (size + 1 bytes); the
+// system's code, ERROR_INVALID_DATA when the file holds fewer or more.
+DWORD ReadAll(HANDLE file, char *bytes, DWORD size)
+{
+    DWORD count = 0;
+    if (!ReadFile(file, bytes, size + 1, &count, nullptr))
+        return GetLastError();
+    return count == size ? ERROR_SUCCESS : ERROR_INVALID_DATA;
+}
+
+// Writes this program's bytes (`size` of them, in `bytes`) to the new file
+// `copy`, then opens it into *held, for reading and shared for reading
+// only, and checks that it holds exactly those bytes. Until *held is
+// closed nobody can write, replace, rename or delete the file, and the
+// check covers the moment between writing and holding. (The writing handle
+// itself cannot be held on: the system refuses to start a program whose
+// file is open for writing.) The system's code.
+DWORD WriteCopy(const char *copy, const char *bytes, DWORD size, HANDLE *held)
+{
+    HANDLE file = CreateFileA(copy, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    // A short write shows in the check below.
+    DWORD written = 0;
+    DWORD code = WriteFile(file, bytes, size, &written, nullptr) ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(file);
+    if (code != ERROR_SUCCESS)
+        return code;
+#ifdef INSTALLER_FAULT_SEAM
+    WaitAtPoint("copy written", copy);
+#endif
+    *held = CreateFileA(copy, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (*held == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    char *check = static_cast<char *>(HeapAlloc(GetProcessHeap(), 0, size + 1));
+    bool same = check && ReadAll(*held, check, size) == ERROR_SUCCESS && memcmp(check, bytes, size) == 0;
+    HeapFree(GetProcessHeap(), 0, check);
+#ifdef INSTALLER_FAULT_SEAM
+    WaitAtPoint("copy held", copy);
+#endif
+    return same ? ERROR_SUCCESS : ERROR_INVALID_DATA;
+}
+
+// Makes the private folder and the copy of this program in it, held open
+// (WriteCopy). Its paths into `folder` and `copy`; the system's code.
+DWORD MakeCopy(const char *self, char *folder, char *copy, HANDLE *held)
+{
+    DWORD code = MakePrivateFolder(folder);
+    if (code != ERROR_SUCCESS) {
+        folder[0] = '\0';
+        return code;
+    }
+    Copy(copy, folder, "\\Uninstall.exe");
+    // This program's bytes, read through a handle of its own: the file
+    // stays shared for reading only while it is read.
+    HANDLE file = CreateFileA(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    DWORD size = GetFileSize(file, nullptr);
+    char *bytes = size == INVALID_FILE_SIZE ? nullptr : static_cast<char *>(HeapAlloc(GetProcessHeap(), 0, size + 1));
+    code = bytes ? ReadAll(file, bytes, size) : ERROR_NOT_ENOUGH_MEMORY;
+    CloseHandle(file);
+    if (code == ERROR_SUCCESS)
+        code = WriteCopy(copy, bytes, size, held);
+    HeapFree(GetProcessHeap(), 0, bytes);
+    return code;
+}
+
+// Copies this program into a private folder, starts the copy and waits for
 // the result it hands back. That result, or ExitFailed after a message.
 int HandOver(const char *self, const Record &record, const CommandOptions &options)
 {
     char folder[MAX_PATH];
     char copy[MAX_PATH];
-    DWORD code = ERROR_SUCCESS;
-    DWORD length = GetTempPathA(sizeof folder, folder);
-    if (length == 0 || length >= sizeof folder || !GetTempFileNameA(folder, "Unq", 0, copy))
-        code = GetLastError();
-    else if (!CopyFileA(self, copy, FALSE))
-        code = GetLastError();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    DWORD code = MakeCopy(self, folder, copy, &held);
     if (code != ERROR_SUCCESS) {
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        if (folder[0]) {
+            DeleteFileA(copy);
+            RemoveDirectoryA(folder);
+        }
         Text text = {};
-        Append(&text, "The uninstaller cannot copy itself to the temporary folder: ");
+        Append(&text, "The uninstaller cannot copy itself to a temporary folder: ");
         AppendSystemText(&text, code);
         return Refuse(text.bytes, ExitFailed);
     }
@@ -533,8 +767,12 @@ int HandOver(const char *self, const Record &record, const CommandOptions &optio
         code = GetLastError();
     if (writer)
         CloseHandle(writer);
+    // Started, the copy's file is the running program's, which nobody can
+    // write or delete.
+    CloseHandle(held);
     if (code != ERROR_SUCCESS) {
         DeleteFileA(copy);
+        RemoveDirectoryA(folder);
         Text text = {};
         Append(&text, "The uninstaller cannot start its temporary copy: ");
         AppendSystemText(&text, code);

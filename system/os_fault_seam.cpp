@@ -59,3 +59,23 @@ void PauseAtStep()
     }
     SetLastError(lastError);
 }
+
+void WaitAtPoint(const char *point, const char *detail)
+{
+    char setting[300];
+    DWORD length = GetEnvironmentVariableA("INSTALLER_FAULT_WAIT", setting, sizeof setting);
+    if (length == 0 || length >= sizeof setting)
+        return;
+    char *rest = setting;
+    char *name = NextField(&rest);
+    if (!rest || strcmp(name, point) != 0)
+        return;
+    HANDLE marker = CreateFileA(rest, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (marker == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written;
+    WriteFile(marker, detail, static_cast<DWORD>(strlen(detail)), &written, nullptr);
+    CloseHandle(marker);
+    while (GetFileAttributesA(rest) != INVALID_FILE_ATTRIBUTES)
+        Sleep(20);
+}

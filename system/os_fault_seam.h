@@ -16,5 +16,11 @@
 // process at that point.
 void PauseAtStep();
 
+// The variable INSTALLER_FAULT_WAIT holds "point|file": at that point of
+// the program, WaitAtPoint writes `detail` into `file` and waits until the
+// test deletes it, so that a test can act while the program stands there
+// and then let it go on.
+void WaitAtPoint(const char *point, const char *detail);
+
 // True, with the code to report in *code, when the call is to fail now.
 bool InjectedFault(const char *callName, const char *detail, LONG *code);

@@ -57,6 +57,44 @@ add_wine_test(uninstall_test
     SOURCES e2e/uninstall_test.cpp
     LIBRARIES e2e_install_flow)
 
+# The uninstaller with the fault seam's wait (INSTALLER_FAULT_WAIT), which
+# stops it between writing its temporary copy and starting it. Built for the
+# tests only, like installer_faults.
+add_executable(uninstaller_faults WIN32
+    ${CMAKE_SOURCE_DIR}/payload/uninstall.cpp
+    ${CMAKE_SOURCE_DIR}/payload/private_folder.cpp
+    ${CMAKE_SOURCE_DIR}/payload/uninstall_command.cpp
+    ${CMAKE_SOURCE_DIR}/install/install_record.cpp
+    ${CMAKE_SOURCE_DIR}/system/library_loading.cpp
+    ${CMAKE_SOURCE_DIR}/system/run_log.cpp
+    ${CMAKE_SOURCE_DIR}/system/running_lock.cpp
+    ${CMAKE_SOURCE_DIR}/system/os_fault_seam.cpp
+    ${CMAKE_SOURCE_DIR}/shell/command_line.cpp)
+target_compile_definitions(uninstaller_faults PRIVATE INSTALLER_FAULT_SEAM)
+target_compile_options(uninstaller_faults PRIVATE ${PRODUCT_COMPILE_OPTIONS} ${PRODUCT_PROBED_STACK_OPTIONS})
+target_link_options(uninstaller_faults PRIVATE ${PRODUCT_LINK_OPTIONS})
+target_link_libraries(uninstaller_faults PRIVATE product_entry)
+
+# The descriptor of the uninstaller's private temporary folder, read back
+# entry by entry.
+add_wine_test(private_folder_test
+    SOURCES private_folder_test.cpp ${CMAKE_SOURCE_DIR}/payload/private_folder.cpp
+    LIBRARIES advapi32)
+
+# The removal's safety: its temporary copy, the removing step's check, files
+# that are read-only or in use, and an install directory on another volume.
+add_wine_test(uninstall_safety_test
+    SOURCES e2e/uninstall_safety_test.cpp
+    LIBRARIES e2e_install_flow)
+target_compile_definitions(uninstall_safety_test PRIVATE
+    UNINSTALLER_FAULTS_UNIX_PATH="$<TARGET_FILE:uninstaller_faults>")
+add_dependencies(uninstall_safety_test uninstaller_faults)
+add_test(NAME UninstallerSeamIsNotShipped
+    COMMAND ${CMAKE_COMMAND}
+        -DSHIPPED=$<TARGET_FILE:uninstaller>
+        -DSEAMED=$<TARGET_FILE:uninstaller_faults>
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_no_fault_seam.cmake)
+
 # Unattended install and removal: the command line, the exit codes, one run
 # at a time, the run log and the program-list entry.
 # The install directory at the door: its canonical form, what is refused,

@@ -471,12 +471,23 @@ TEST_F(UnattendedTest, QuietUninstallRemovesEverythingWithNoWindowAndEndsWhenDon
     EXPECT_FALSE(Exists(directory + "\\install.log"));
     ExpectNothingOfTheProduct(directory);
     // The temporary copy's events, in its order; the exit code of the
-    // process that was started comes between, when it ends.
-    std::vector<std::string> events = LogEvents(log);
+    // process that was started comes between, when it ends. The copy
+    // deletes the original's file (moved out of the install directory)
+    // once the original has ended, then ends too.
+    std::vector<std::string> events;
+    for (int i = 0; i < 60; ++i) {
+        events = LogEvents(log);
+        if (std::count_if(events.begin(), events.end(),
+                          [](const std::string &event) { return event.rfind("exit code ", 0) == 0; }) == 2)
+            break;
+        Sleep(50);
+    }
+    // The original's file is moved out of the install directory first, so
+    // that the folders are gone before the result is handed back.
     ExpectInOrder(events, {"uninstaller " PRODUCT_VERSION_TEXT ": ", "removed " + directory + "\\Italian.dic",
-                           "removed " + directory + "\\install.log",
-                           "removed " + std::string(Product::UninstallKey), "result handed back: 0",
-                           "removed " + directory + "\\Uninstall.exe", "removed " + directory});
+                           "moved " + directory + "\\Uninstall.exe to ", "removed " + directory + "\\install.log",
+                           "removed " + std::string(Product::UninstallKey), "removed " + directory,
+                           "result handed back: 0", "removed "});
     ExpectInOrder(events, {"result handed back: 0", "exit code 0"});
 }
 
