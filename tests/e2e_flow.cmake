@@ -60,16 +60,7 @@ add_wine_test(uninstall_test
 # The uninstaller with the fault seam's wait (INSTALLER_FAULT_WAIT), which
 # stops it between writing its temporary copy and starting it. Built for the
 # tests only, like installer_faults.
-add_executable(uninstaller_faults WIN32
-    ${CMAKE_SOURCE_DIR}/payload/uninstall.cpp
-    ${CMAKE_SOURCE_DIR}/payload/private_folder.cpp
-    ${CMAKE_SOURCE_DIR}/payload/uninstall_command.cpp
-    ${CMAKE_SOURCE_DIR}/install/install_record.cpp
-    ${CMAKE_SOURCE_DIR}/system/library_loading.cpp
-    ${CMAKE_SOURCE_DIR}/system/run_log.cpp
-    ${CMAKE_SOURCE_DIR}/system/running_lock.cpp
-    ${CMAKE_SOURCE_DIR}/system/os_fault_seam.cpp
-    ${CMAKE_SOURCE_DIR}/shell/command_line.cpp)
+add_executable(uninstaller_faults WIN32 ${UNINSTALLER_SOURCES} ${CMAKE_SOURCE_DIR}/system/os_fault_seam.cpp)
 target_compile_definitions(uninstaller_faults PRIVATE INSTALLER_FAULT_SEAM)
 target_compile_options(uninstaller_faults PRIVATE ${PRODUCT_COMPILE_OPTIONS} ${PRODUCT_PROBED_STACK_OPTIONS})
 target_link_options(uninstaller_faults PRIVATE ${PRODUCT_LINK_OPTIONS})
