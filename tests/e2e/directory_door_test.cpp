@@ -15,41 +15,9 @@ namespace {
 constexpr char ProductParentKey[] = "HKLM\\Software\\Orlenby\\";
 constexpr int MessageBoxText = 0xFFFF;
 
-// Runs a command line as a deployment tool does; its exit code.
-DWORD RunCommand(const std::string &line)
-{
-    std::string command = line;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-        ADD_FAILURE() << "cannot start " << line << ": error " << GetLastError();
-        return 99;
-    }
-    CloseHandle(started.hThread);
-    DWORD exitCode = 99;
-    if (WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(started.hProcess, &exitCode);
-    CloseHandle(started.hProcess);
-    return exitCode;
-}
-
 DWORD SilentInstall(const std::string &directory)
 {
     return RunCommand("\"" + FlowInstallerPath() + "\" /S /LOG=C:\\door.log /D=" + directory);
-}
-
-std::string StoredText(const char *path)
-{
-    RegistryValue value = ReadRegistryPath(path);
-    return value.result == ERROR_SUCCESS ? value.bytes.c_str() : "(none)";
-}
-
-// Removes the listed install by its stored quiet command, which must end 0.
-void RemoveByQuietCommand()
-{
-    DWORD exitCode = RunCommand(StoredText(Product::QuietUninstallStringPath));
-    EXPECT_EQ(exitCode, 0u) << SystemText(exitCode);
 }
 
 void ExpectNoProductKeys()

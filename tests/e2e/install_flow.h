@@ -70,6 +70,16 @@ struct RegistryValue {
 };
 // The value named by a registry path (HKLM\key\value).
 RegistryValue ReadRegistryPath(const std::string &path);
+
+// Runs a command line as a deployment tool does and waits up to a minute;
+// its exit code (99 when it could not be started or did not end).
+DWORD RunCommand(const std::string &line);
+
+// The string value at the registry path, or "(none)".
+std::string StoredText(const char *path);
+
+// Removes the listed install by its stored quiet command, which must end 0.
+void RemoveByQuietCommand();
 // Whether the key of a registry path (the text before its last backslash)
 // exists.
 bool RegistryKeyExists(const std::string &path);

@@ -114,6 +114,10 @@ TEST_F(PlantedNameTest, ASideNameBeforeAnInstall)
         else
             EXPECT_FALSE(Exists(dictionary));
         KillInstaller(&installer);
+        // One install on the computer: the next row's directory would be
+        // refused while this one is listed.
+        if (row.exitCode == ExitSuccess)
+            RemoveByQuietCommand();
     }
 }
 
@@ -124,7 +128,9 @@ TEST_F(PlantedNameTest, ASideNameBeforeARetry)
     const std::string directory = DefaultInstallDirectory();
     const std::string dictionary = directory + "\\" + Product::DictionaryEntry;
     const std::string side = SideName(dictionary, TemporaryExtension);
-    ASSERT_TRUE(MakeDirectories(directory));
+    // A record of ours claims the held file: a file not ours would be
+    // refused at the door.
+    ASSERT_TRUE(ClaimAsOurs(directory));
     HANDLE held = Hold(directory + "\\" + Product::UninstallerEntry);
     ASSERT_TRUE(held);
 
@@ -137,7 +143,8 @@ TEST_F(PlantedNameTest, ASideNameBeforeARetry)
 
     page = Go(&installer, page, IDOK, PageKind::Error);
     ASSERT_TRUE(page);
-    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT), ErrorText(ERROR_FILE_EXISTS, "CreateFile", side));
+    // The error page names the product's file, not its side name.
+    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT), ErrorText(ERROR_FILE_EXISTS, "CreateFile", dictionary));
     ExpectNothingOutsideChanged();
     EXPECT_EQ(Contents(side), VictimBytes);
 }

@@ -10,11 +10,13 @@
 // itself is checked by private_folder_test.
 #include "tests/e2e/install_flow_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "install/install_record.h"
 #include "shell/exit_codes.h"
 #include "shell/product.h"
+#include "tests/unix_links.h"
 
 namespace {
 
@@ -190,9 +192,13 @@ TEST_F(UninstallSafetyTest, FileInUseEndsWith1603IsNamedInTheLogAndTheUninstallC
 // removed folders until it has ended.
 TEST_F(UninstallSafetyTest, InstallOnAnotherVolumeIsRemovedWholeBeforeTheUninstallerEnds)
 {
-    // Z: is the Linux root: /dev/shm is a file system of its own.
-    const std::string parent = "Z:\\dev\\shm\\quenlit-" + std::to_string(GetCurrentProcessId());
-    ASSERT_TRUE(MakeDirectories(parent));
+    // Z: is the Linux root: /dev/shm is a file system of its own. It is
+    // open to every user (mode 1777, which Wine reads as Everyone: full
+    // control), and the installer refuses a folder below one that others
+    // can change, so a folder of the test's there becomes a drive of its own,
+    // Q:, whose root is the test's.
+    const std::string folder = "Z:\\dev\\shm\\quenlit-" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(MakeDirectories(folder));
     struct Cleanup {
         std::string folder;
         ~Cleanup()
@@ -208,7 +214,12 @@ TEST_F(UninstallSafetyTest, InstallOnAnotherVolumeIsRemovedWholeBeforeTheUninsta
             }
             RemoveDirectoryA(folder.c_str());
         }
-    } cleanup = {parent};
+    } cleanup = {folder};
+    const char *prefix = getenv("WINEPREFIX");
+    ASSERT_TRUE(prefix);
+    ASSERT_TRUE(RunLinux("ln -sfn \"" + UnixPath(folder) + "\" \"" + std::string(prefix) + "/dosdevices/q:\""));
+    const std::string parent = "Q:";
+    ASSERT_NE(GetFileAttributesA("Q:\\"), INVALID_FILE_ATTRIBUTES) << "no drive Q: for " << folder;
     ASSERT_TRUE(MakeFile("C:\\volume probe", "x"));
     if (MoveFileExA("C:\\volume probe", (parent + "\\volume probe").c_str(), 0))
         GTEST_SKIP() << "drive C: and " << parent << " are on the same file system here";
@@ -226,9 +237,9 @@ TEST_F(UninstallSafetyTest, InstallOnAnotherVolumeIsRemovedWholeBeforeTheUninsta
     bool empty = false;
     for (int i = 0; i < 60 && !empty; ++i) {
         Sleep(50);
-        empty = RemoveDirectoryA(parent.c_str()) || GetLastError() != ERROR_DIR_NOT_EMPTY;
+        empty = RemoveDirectoryA(folder.c_str()) || GetLastError() != ERROR_DIR_NOT_EMPTY;
     }
-    EXPECT_TRUE(empty) << parent << " still holds the original uninstaller's file";
+    EXPECT_TRUE(empty) << folder << " still holds the original uninstaller's file";
 }
 
 struct DirectStart {
