@@ -633,6 +633,24 @@ bool CloseMainWindow(Installer *installer)
     return PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
 }
 
+// The installer's caption on a message box, and the window that owns it.
+static bool CheckBoxCaptionAndOwner(const Installer &installer, HWND box, HWND expectedOwner)
+{
+    bool asExpected = true;
+    std::string caption = ReadText(box);
+    if (caption != MainCaption) {
+        Fail("the message box's caption is " + Quote(caption) + " instead of " + Quote(MainCaption));
+        asExpected = false;
+    }
+    HWND owner = GetWindow(box, GW_OWNER);
+    if (owner != expectedOwner) {
+        Fail("the message box's owner is " + HandleText(owner) + " instead of " + HandleText(expectedOwner) +
+             "; the installer's windows:\n" + DescribeWindows(installer));
+        asExpected = false;
+    }
+    return asExpected;
+}
+
 bool AnswerStopQuestion(Installer *installer, HWND expectedOwner, int answer)
 {
     HWND box = WaitForMessageBox(installer);
@@ -644,20 +662,38 @@ bool AnswerStopQuestion(Installer *installer, HWND expectedOwner, int answer)
         Fail("the message box asks " + Quote(text) + " instead of " + Quote(StopQuestion));
         asExpected = false;
     }
-    std::string caption = ReadText(box);
-    if (caption != MainCaption) {
-        Fail("the message box's caption is " + Quote(caption) + " instead of " + Quote(MainCaption));
+    if (!CheckBoxCaptionAndOwner(*installer, box, expectedOwner))
         asExpected = false;
-    }
-    HWND owner = GetWindow(box, GW_OWNER);
-    if (owner != expectedOwner) {
-        Fail("the message box's owner is " + HandleText(owner) + " instead of " + HandleText(expectedOwner) +
-             "; the installer's windows:\n" + DescribeWindows(*installer));
-        asExpected = false;
-    }
     if (!Click(installer, box, answer))
         return false;
     return WaitUntilGone(installer, box, "the message box") && asExpected;
+}
+
+static BOOL CALLBACK CollectVisibleButton(HWND window, LPARAM parameter)
+{
+    if (ClassName(window) == "Button" && IsWindowVisible(window))
+        reinterpret_cast<std::vector<int> *>(parameter)->push_back(GetDlgCtrlID(window));
+    return TRUE;
+}
+
+std::string AnswerNotice(Installer *installer, HWND expectedOwner)
+{
+    HWND box = WaitForMessageBox(installer);
+    if (!box)
+        return "";
+    std::string text = ReadItemText(box, MessageBoxTextId);
+    bool asExpected = CheckBoxCaptionAndOwner(*installer, box, expectedOwner);
+    // The system may keep the buttons a box does not use, hidden.
+    std::vector<int> buttons;
+    EnumChildWindows(box, CollectVisibleButton, reinterpret_cast<LPARAM>(&buttons));
+    if (buttons != std::vector<int>{IDOK}) {
+        Fail("the message box " + Quote(text) + " has " + std::to_string(buttons.size()) +
+             " buttons instead of OK alone; the installer's windows:\n" + DescribeWindows(*installer));
+        asExpected = false;
+    }
+    if (!Click(installer, box, IDOK) || !WaitUntilGone(installer, box, "the message box") || !asExpected)
+        return "";
+    return text;
 }
 
 // ---- Files in the prefix

@@ -114,6 +114,10 @@ bool CloseMainWindow(Installer *installer);
 // Checks the box asking "Do you want to stop installation?" (text, caption,
 // owner) and answers it with IDYES or IDNO.
 bool AnswerStopQuestion(Installer *installer, HWND expectedOwner, int answer);
+// Checks a message box that tells something and has one button, OK
+// (caption, owner), answers it with OK and hands back its text; "" when no
+// such box came.
+std::string AnswerNotice(Installer *installer, HWND expectedOwner);
 
 // ---- Files in the prefix
 

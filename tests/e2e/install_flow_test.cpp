@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "install/install_record.h"
 #include "resources/resource_ids.h"
 #include "shell/product.h"
 
@@ -36,6 +37,19 @@ std::string LicenceText()
 std::string DirectoryShown(HWND directoryPage)
 {
     return ReadItemText(directoryPage, IDC_DIRECTORY_EDIT);
+}
+
+// Continue on the directory page is refused in a message box owned by the
+// main window; its text, once answered with OK. The page stays.
+std::string RefusalOnContinue(Installer *installer, HWND page)
+{
+    if (!Click(installer, page, IDOK))
+        return "(no click)";
+    std::string text = AnswerNotice(installer, FindMainWindow(*installer));
+    Settle(installer);
+    EXPECT_EQ(FindCurrentPage(*installer), page) << "the directory page did not stay";
+    EXPECT_EQ(FindErrorPage(*installer), nullptr);
+    return text;
 }
 
 } // namespace
@@ -114,8 +128,16 @@ TEST_F(FlowTest, LaterRunSkipsTheDirectoryPageAndInstallsIntoTheStoredDirectory)
 // be taken relative to the installer's current drive or directory).
 static std::string NotAFullPathText(const std::string &directory)
 {
-    return "The install directory \"" + directory +
-           "\" is not a full path: it needs a drive and a folder, such as C:\\Program Files\\Orlenby\\Quenlit.";
+    return "\"" + directory +
+           "\" is not a full path. Type a folder on a local drive, such as C:\\Program Files\\Orlenby\\Quenlit.";
+}
+
+// The refusal of an install directory longer than the uninstall command and
+// the install record can hold.
+static std::string TooLongText(const std::string &directory)
+{
+    return "\"" + directory + "\" is too long: the install directory may have at most " +
+           std::to_string(MaxDirectoryLength) + " characters. Type a shorter path.";
 }
 
 // A stored text that is not a full path (an empty one included) cannot be
@@ -144,21 +166,23 @@ TEST_F(FlowTest, StoredDirectoryThatIsNotAFullPathCountsAsNoPreviousInstall)
     }
 }
 
-TEST_F(FlowTest, EmptyTypedDirectoryIsRefusedUntilAFullPathIsTyped)
+TEST_F(FlowTest, EmptyOrRelativeTypedDirectoryIsRefusedUntilAFullPathIsTyped)
 {
     ASSERT_TRUE(Start());
     HWND page = ReachFlowPage(&installer, PageKind::Directory);
-    ASSERT_TRUE(TypeDirectory(page, ""));
-    page = Go(&installer, page, IDOK, PageKind::Ready);
-    page = Go(&installer, page, IDOK, PageKind::Error);
     ASSERT_TRUE(page);
-    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT), NotAFullPathText(""));
+    // Each refused on the page, which stays: nothing is installed on the
+    // current drive.
+    for (const char *typed : {"", "Quenlit"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(TypeDirectory(page, typed));
+        EXPECT_EQ(RefusalOnContinue(&installer, page), NotAFullPathText(typed));
+        EXPECT_EQ(DirectoryShown(page), typed);
+    }
     EXPECT_FALSE(Exists("C:\\Italian.dic"));
+    EXPECT_FALSE(Exists("C:\\Quenlit"));
     EXPECT_FALSE(RegistryKeyExists(Product::UninstallKey));
 
-    page = Go(&installer, page, IDC_ERROR_BACK, PageKind::Ready);
-    page = Go(&installer, page, IDC_READY_BACK, PageKind::Directory);
-    ASSERT_TRUE(page);
     const std::string directory = "C:\\Typed after the refusal";
     ASSERT_TRUE(TypeDirectory(page, directory));
     page = Go(&installer, page, IDOK, PageKind::Ready);
@@ -207,33 +231,27 @@ TEST_F(FlowTest, LongestDirectoryWhoseUninstallCommandFitsInstalls)
     ExpectInstalled(directory);
 }
 
-TEST_F(FlowTest, DirectoryTooLongForTheUninstallCommandIsRefusedAfterTheFiles)
+TEST_F(FlowTest, DirectoryTooLongForTheUninstallCommandIsRefusedOnThePage)
 {
-    // 245 characters: both files still fit in a path (245 + 14 = 259), but
-    // the command line, 521 characters, does not fit in 520 bytes.
+    // 245 characters: both files would still fit in a path (245 + 14 =
+    // 259), but the command line, 521 characters, would not fit in 520
+    // bytes. Refused before anything is made.
     const std::string directory = LongDirectory(245);
     ASSERT_EQ(directory.size(), 245u);
     ASSERT_TRUE(Start());
     HWND page = ReachFlowPage(&installer, PageKind::Directory);
     ASSERT_TRUE(TypeDirectory(page, directory));
-    page = Go(&installer, page, IDOK, PageKind::Ready);
-    page = Go(&installer, page, IDOK, PageKind::Error);
-    ASSERT_TRUE(page);
+    EXPECT_EQ(RefusalOnContinue(&installer, page), TooLongText(directory));
+    EXPECT_EQ(DirectoryShown(page), directory);
+    ExpectActionsBefore(directory, 1);
+    EXPECT_FALSE(Exists("C:\\Long"));
 
-    // The refusal, cut to the error text's 251 characters.
-    std::string refusal = "The uninstall command line is too long (521 characters, at most 519) for the directory " +
-                          directory;
-    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT), refusal.substr(0, 251));
-    ExpectActionsBefore(directory, 6);
-
-    // Back to a shorter directory, which completes.
-    page = Go(&installer, page, IDC_ERROR_BACK, PageKind::Ready);
-    page = Go(&installer, page, IDC_READY_BACK, PageKind::Directory);
-    ASSERT_TRUE(page);
-    EXPECT_EQ(DirectoryShown(page), DefaultInstallDirectory());
+    // A shorter directory completes.
+    const std::string shorter = DefaultInstallDirectory();
+    ASSERT_TRUE(TypeDirectory(page, shorter));
     page = Go(&installer, page, IDOK, PageKind::Ready);
     ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
-    ExpectInstalled(DefaultInstallDirectory());
+    ExpectInstalled(shorter);
 }
 
 // The shipped installer reads no environment: the fault seam's variable,
@@ -249,21 +267,17 @@ TEST_F(FlowTest, InstallerIgnoresTheFaultSeamVariable)
     ExpectInstalled(DefaultInstallDirectory());
 }
 
-TEST_F(FlowTest, LongestDirectoryIsMadeButItsFilesAreRefused)
+TEST_F(FlowTest, LongestDirectoryThePageKeepsIsRefusedAndNothingIsMade)
 {
-    // 259 characters, the most the directory page keeps: the directory
-    // chain is made, but no file name fits after it in a path.
+    // 259 characters, the most the directory page keeps: no file name would
+    // fit after it in a path, so it is refused before its chain is made.
     const std::string directory = LongDirectory(259);
     ASSERT_TRUE(Start());
     HWND page = ReachFlowPage(&installer, PageKind::Directory);
     ASSERT_TRUE(TypeDirectory(page, directory));
-    page = Go(&installer, page, IDOK, PageKind::Ready);
-    page = Go(&installer, page, IDOK, PageKind::Error);
-    ASSERT_TRUE(page);
-    std::string start = (directory + "\\" + Product::DictionaryEntry).substr(0, 64);
-    EXPECT_EQ(ReadItemText(page, IDC_ERROR_TEXT),
-              "The path " + start + "... is too long: a path has at most 259 characters");
-    ExpectActionsBefore(directory, 2);
+    EXPECT_EQ(RefusalOnContinue(&installer, page), TooLongText(directory));
+    ExpectActionsBefore(directory, 1);
+    EXPECT_FALSE(Exists("C:\\Long"));
 }
 
 // ---- Back

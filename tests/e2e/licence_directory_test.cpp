@@ -16,7 +16,6 @@
 #include "resources/resource_ids.h"
 #include "shell/exit_codes.h"
 #include "tests/e2e/driver.h"
-#include "tests/folder_names.h"
 
 namespace {
 
@@ -175,6 +174,17 @@ protected:
     {
         HWND licence = ReachLicencePage();
         return licence ? ClickOn(licence, IDC_LICENCE_AGREE, PageKind::Directory) : nullptr;
+    }
+
+    // After Continue on the directory page: the message box, owned by the
+    // main window, that refuses the directory; its text, once answered with
+    // OK. The page stays.
+    std::string RefusalOfTheDirectory(HWND page)
+    {
+        std::string text = AnswerNotice(&installer, FindMainWindow(installer));
+        Drain();
+        EXPECT_EQ(FindCurrentPage(installer), page) << "the directory page did not stay";
+        return text;
     }
 
     // Presses Tab `count` times, each handled before the next.
@@ -548,7 +558,7 @@ TEST_F(DirectoryPageFlowTest, ReadyBackShowsTheDefaultAgain)
     EXPECT_EQ(ReadItemText(page, IDC_DIRECTORY_EDIT), DefaultDirectory());
 }
 
-TEST_F(DirectoryPageFlowTest, ContinueWithAnEmptyEditBoxGoesOn)
+TEST_F(DirectoryPageFlowTest, ContinueWithAnEmptyEditBoxIsRefusedAndThePageStays)
 {
     HWND page = ReachDirectoryPage();
     ASSERT_TRUE(page);
@@ -557,20 +567,25 @@ TEST_F(DirectoryPageFlowTest, ContinueWithAnEmptyEditBoxGoesOn)
     ASSERT_TRUE(PressKey(&installer, VK_DELETE));
     ASSERT_TRUE(Drain());
     ASSERT_EQ(ReadItemText(page, IDC_DIRECTORY_EDIT), "");
-    HWND ready = ClickOn(page, IDOK, PageKind::Ready);
-    EXPECT_TRUE(ready);
+    ASSERT_TRUE(Click(&installer, page, IDOK));
+    std::string refusal = RefusalOfTheDirectory(page);
+    EXPECT_EQ(refusal.rfind("\"\" is not a full path.", 0), 0u) << refusal;
+    EXPECT_EQ(ReadItemText(page, IDC_DIRECTORY_EDIT), "");
     EXPECT_EQ(FindErrorPage(installer), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(FindMainWindow(installer)));
+
+    // The page still works.
+    ASSERT_TRUE(FocusControl(&installer, page, IDC_DIRECTORY_EDIT));
+    ASSERT_TRUE(Type("C:\\Elsewhere"));
+    ASSERT_EQ(ReadItemText(page, IDC_DIRECTORY_EDIT), "C:\\Elsewhere");
+    EXPECT_TRUE(ClickOn(page, IDOK, PageKind::Ready));
 }
 
 TEST_F(DirectoryPageFlowTest, LongTextIsKeptAsItsFirst259Characters)
 {
-    // The kept text is observed through the install, whose first action
-    // makes the directory chain: under a folder of its own, a last
-    // component long enough that the 300 characters typed run 41 past the
-    // buffer. Only the first 259 characters name a directory that the
-    // install then makes; the folder is listed to see which name it got.
-    // (The next action cannot put a file under a 259-character directory
-    // within the path limit, so the install stops at the error page.)
+    // The 300 characters typed run 41 past the buffer. The kept text is
+    // too long to install into, and the refusal names it whole, in quotes:
+    // its first 259 characters. Nothing is made.
     constexpr char Folder[] = "C:\\Quenlit long directory";
     std::string typed = std::string(Folder) + "\\";
     for (char digit = '0'; typed.size() < 300; digit = digit == '9' ? '0' : digit + 1)
@@ -585,16 +600,13 @@ TEST_F(DirectoryPageFlowTest, LongTextIsKeptAsItsFirst259Characters)
     // The edit box itself takes all of it.
     ASSERT_EQ(ReadItemText(page, IDC_DIRECTORY_EDIT), typed);
 
-    HWND ready = ClickOn(page, IDOK, PageKind::Ready);
-    ASSERT_TRUE(ready);
-    ASSERT_TRUE(Click(&installer, ready, IDOK));
-    ASSERT_TRUE(WaitUntilGone(&installer, ready, "the ready page"));
-    ASSERT_TRUE(WaitForPage(&installer, PageKind::Error));
-
-    ASSERT_NE(GetFileAttributesA(Folder), INVALID_FILE_ATTRIBUTES) << "the install made no " << Folder;
+    ASSERT_TRUE(Click(&installer, page, IDOK));
+    std::string refusal = RefusalOfTheDirectory(page);
     std::string kept = typed.substr(0, DirectoryBufferSize - 1);
-    EXPECT_EQ(NamesIn(Folder), std::set<std::string>{kept.substr(strlen(Folder) + 1)});
-    EXPECT_EQ(GetFileAttributesA(kept.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(refusal.rfind("\"" + kept + "\" is too long", 0), 0u) << refusal;
+    // The edit box keeps what was typed, to be corrected.
+    EXPECT_EQ(ReadItemText(page, IDC_DIRECTORY_EDIT), typed);
+    EXPECT_EQ(GetFileAttributesA(Folder), INVALID_FILE_ATTRIBUTES) << Folder << " was made";
 }
 
 TEST_F(DirectoryPageFlowTest, BrowseWhenTheChooserCannotBeMadeLeavesThePageAsItWas)

@@ -198,8 +198,19 @@ TEST_P(CloseBoxTest, YesEndsAsCancelled)
 
 INSTANTIATE_TEST_SUITE_P(Pages, CloseBoxTest,
                          testing::Values(PageKind::Welcome, PageKind::Licence, PageKind::Directory, PageKind::Ready,
-                                         PageKind::Error, PageKind::Finish),
+                                         PageKind::Error),
                          PageParameterName);
+
+// Once installed there is nothing to stop: the close box ends the run with
+// 0 at once, as OK does. A question would hold the installer until
+// answered, and the exit would not come.
+TEST_F(InstallerTest, CloseBoxOnTheFinishPageEndsWithZeroAndAsksNothing)
+{
+    HWND page = ReachPage(&installer, PageKind::Finish);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(CloseMainWindow(&installer));
+    ExpectExitCodeZero();
+}
 
 TEST_F(InstallerTest, EscapeOnTheFinishPageDoesNothing)
 {
