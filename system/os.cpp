@@ -207,7 +207,7 @@ Status OsCopyFile(const char *from, const char *to, BOOL failIfExists)
 #ifdef INSTALLER_FAULT_SEAM
     PauseAtStep();
 #endif
-    return LastErrorUnless(CopyFileA(from, to, failIfExists), CopyFileCall, to);
+    return LastErrorUnless(CopyFileA(from, to, failIfExists), CopyFileCall, from);
 }
 
 Status OsDeleteFile(const char *path)
