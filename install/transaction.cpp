@@ -155,12 +155,21 @@ void Finish(const JournalEntry *entry)
 // its way in is: writing it needs the attribute off for a moment.
 static Status KeepEarlierFile(const char *path, const char *kept, DWORD attributes)
 {
+    // Nothing is kept of a file held open without delete sharing: it could
+    // not be replaced, nor its second name deleted by a rollback.
+    HANDLE held;
+    Status status = OsCreateFile(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr, &held);
+    if (status == Ok)
+        status = CloseFile(held, Ok);
+    if (status != Ok)
+        return status;
     const char *name = strrchr(path, '\\');
     bool program = name && lstrcmpiA(name + 1, Product::UninstallerEntry) == 0;
     if (!program && !(attributes & FILE_ATTRIBUTE_READONLY) && OsCreateHardLink(kept, path) == Ok)
         return Ok;
     HANDLE copy = nullptr;
-    Status status = OsCopyFile(path, kept, TRUE);
+    status = OsCopyFile(path, kept, TRUE);
     if (status == Ok)
         status = OsSetFileAttributes(kept, FILE_ATTRIBUTE_NORMAL);
     if (status == Ok)
