@@ -8,6 +8,7 @@
 #include "install/install_record.h"
 #include "install/journal.h"
 #include "install/journal_file.h"
+#include "shell/product.h"
 #include "system/files.h"
 #include "system/os.h"
 #include "system/registry.h"
@@ -57,6 +58,11 @@ Status UndoFile(const JournalEntry *entry)
         return entry->type == JournalCreated ? Ok : OsDeleteFile(kept);
     if (entry->type == JournalCreated)
         return OsDeleteFile(entry->path);
+    // Stopped after the earlier file got its second name, before the new
+    // file replaced it: the real name holds the earlier file still. Renaming
+    // one name of a file over another changes nothing under Wine.
+    if (IsSameFile(kept, entry->path))
+        return OsDeleteFile(kept);
     return Rename(kept, entry->path);
 }
 
@@ -139,8 +145,46 @@ void Finish(const JournalEntry *entry)
 
 } // namespace
 
-// The earlier file goes aside unless this run created the file or holds it
-// aside already: a retry must never replace the earliest kept copy.
+// Keeps the earlier file at `path` as `kept` while it stays at its name too:
+// by a second name of the same file (a hard link), or by a copy where the
+// volume makes no links (FAT, a network drive), where the file is read-only
+// (a rename refuses to replace a read-only file, and the attribute belongs
+// to both names), and for the uninstaller: its recovery runs from the real
+// name, and a second name of a running program cannot be deleted. The copy
+// keeps the bytes, attributes and time written, and is flushed as a file on
+// its way in is: writing it needs the attribute off for a moment.
+static Status KeepEarlierFile(const char *path, const char *kept, DWORD attributes)
+{
+    // Nothing is kept of a file held open without delete sharing: it could
+    // not be replaced, nor its second name deleted by a rollback.
+    HANDLE held;
+    Status status = OsCreateFile(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr, &held);
+    if (status == Ok)
+        status = CloseFile(held, Ok);
+    if (status != Ok)
+        return status;
+    const char *name = strrchr(path, '\\');
+    bool program = name && lstrcmpiA(name + 1, Product::UninstallerEntry) == 0;
+    if (!program && !(attributes & FILE_ATTRIBUTE_READONLY) && OsCreateHardLink(kept, path) == Ok)
+        return Ok;
+    HANDLE copy = nullptr;
+    status = OsCopyFile(path, kept, TRUE);
+    if (status == Ok)
+        status = OsSetFileAttributes(kept, FILE_ATTRIBUTE_NORMAL);
+    if (status == Ok)
+        status = OpenFile(kept, 'u', &copy);
+    if (status == Ok)
+        status = CloseFile(copy, OsFlushFileBuffers(copy));
+    if (status == Ok)
+        status = OsSetFileAttributes(kept, attributes);
+    return status;
+}
+
+// The earlier file is kept unless this run created the file or holds it
+// aside already: a retry must never replace the earliest kept copy. The new
+// file then replaces it in one rename, so that the real name holds the
+// earlier file or the new one at every moment.
 static Status Place(const char *temporary, const char *path)
 {
     char kept[RecordPathSize];
@@ -154,8 +198,12 @@ static Status Place(const char *temporary, const char *path)
     // A folder in the way is no file of ours: the rename fails on it.
     Status status = kind == Directory ? Ok : RecordChange(JournalFile, path, keep ? JournalReplaced : JournalCreated,
                                                           nullptr, 0);
+    DWORD attributes = 0;
+    OsGetFileAttributes(path, &attributes);
     if (status == Ok && keep)
-        status = OsMoveFileEx(path, kept, 0);
+        status = KeepEarlierFile(path, kept, attributes);
+    if (status == Ok && kind == File && (attributes & FILE_ATTRIBUTE_READONLY))
+        status = OsSetFileAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY);
     if (status == Ok)
         status = Rename(temporary, path);
     return status;

@@ -9,10 +9,10 @@
 
 // Puts the file `temporary`, written whole and flushed beside `path` with
 // the status `written`, in place as `path` by renaming it over the real
-// name. An earlier file that this run has not kept yet is first renamed
-// aside (KeptExtension), so that the real name always holds the earlier
-// file, the new one, or nothing. On any failure, the writing's or its own,
-// `temporary` is deleted and the failure returned.
+// name. An earlier file that this run has not kept yet is first kept aside
+// (KeptExtension) by a second name or a copy, so that the real name always
+// holds the earlier file or the new one. On any failure, the writing's or
+// its own, `temporary` is deleted and the failure returned.
 Status PutFileInPlace(Status written, const char *temporary, const char *path);
 
 // Journals each key of the registry path's key (HKLM\A\B\value) that does

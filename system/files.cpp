@@ -166,6 +166,29 @@ Status MakeDirectoryChain(char *path, int endIsSeparator, SECURITY_ATTRIBUTES *s
     }
 }
 
+// The volume and index that tell the file apart, in *information; false
+// when the file cannot be opened or asked. Opened for its attributes only,
+// which no other handle's sharing can deny.
+static bool ReadFileIdentity(const char *path, BY_HANDLE_FILE_INFORMATION *information)
+{
+    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool read = GetFileInformationByHandle(file, information);
+    CloseHandle(file);
+    return read;
+}
+
+bool IsSameFile(const char *path, const char *other)
+{
+    BY_HANDLE_FILE_INFORMATION one;
+    BY_HANDLE_FILE_INFORMATION two;
+    return ReadFileIdentity(path, &one) && ReadFileIdentity(other, &two) &&
+           one.dwVolumeSerialNumber == two.dwVolumeSerialNumber && one.nFileIndexHigh == two.nFileIndexHigh &&
+           one.nFileIndexLow == two.nFileIndexLow;
+}
+
 bool IsPlainFile(const char *path)
 {
     // Opened for its attributes only, which no other handle's sharing can

@@ -30,3 +30,6 @@ Status MakeDirectoryChain(char *path, int endIsSeparator, SECURITY_ATTRIBUTES *s
 // Whether `path` names a plain file of its own (system/plain_file.h); false
 // when it cannot be opened. Nothing is reported.
 bool IsPlainFile(const char *path);
+// Whether `path` and `other` are two names (hard links) of one file; false
+// when either cannot be opened. Nothing is reported.
+bool IsSameFile(const char *path, const char *other);

@@ -35,6 +35,8 @@ void ReadSystemText(int32_t code, char *buffer, size_t capacity)
     CALL(CloseHandleCall, "CloseHandle") \
     CALL(FlushFileBuffersCall, "FlushFileBuffers") \
     CALL(MoveFileExCall, "MoveFileEx") \
+    CALL(CreateHardLinkCall, "CreateHardLink") \
+    CALL(CopyFileCall, "CopyFile") \
     CALL(DeleteFileCall, "DeleteFile") \
     CALL(RemoveDirectoryCall, "RemoveDirectory") \
     CALL(SetFileAttributesCall, "SetFileAttributes") \
@@ -190,6 +192,22 @@ Status OsMoveFileEx(const char *from, const char *to, DWORD flags)
     PauseAtStep();
 #endif
     return LastErrorUnless(MoveFileExA(from, to, flags), MoveFileExCall, from);
+}
+
+Status OsCreateHardLink(const char *link, const char *existing)
+{
+#ifdef INSTALLER_FAULT_SEAM
+    PauseAtStep();
+#endif
+    return LastErrorUnless(CreateHardLinkA(link, existing, nullptr), CreateHardLinkCall, link);
+}
+
+Status OsCopyFile(const char *from, const char *to, BOOL failIfExists)
+{
+#ifdef INSTALLER_FAULT_SEAM
+    PauseAtStep();
+#endif
+    return LastErrorUnless(CopyFileA(from, to, failIfExists), CopyFileCall, from);
 }
 
 Status OsDeleteFile(const char *path)

@@ -31,6 +31,8 @@ Status OsWriteFile(HANDLE file, const void *data, DWORD count, DWORD *countWritt
 Status OsCloseHandle(HANDLE handle);
 Status OsFlushFileBuffers(HANDLE file);
 Status OsMoveFileEx(const char *from, const char *to, DWORD flags);
+Status OsCreateHardLink(const char *link, const char *existing);
+Status OsCopyFile(const char *from, const char *to, BOOL failIfExists);
 Status OsDeleteFile(const char *path);
 Status OsRemoveDirectory(const char *path);
 Status OsSetFileAttributes(const char *path, DWORD attributes);

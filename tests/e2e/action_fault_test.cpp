@@ -169,17 +169,19 @@ protected:
             break;
         }
         case Cause::FileHeldOpen: {
-            // The earlier file is renamed aside before the new one comes.
+            // Before anything of it is kept, the earlier file must be free
+            // to go: opened for deletion.
             ASSERT_TRUE(ClaimAsOurs(directory));
             held = Hold(SubjectFile());
             ASSERT_TRUE(held);
-            std::string kept = SideName(SubjectFile(), KeptExtension);
-            BOOL renamed = MoveFileExA(SubjectFile().c_str(), kept.c_str(), 0);
+            HANDLE opened = CreateFileA(SubjectFile().c_str(), DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
             DWORD code = GetLastError();
-            if (renamed)
-                MoveFileExA(kept.c_str(), SubjectFile().c_str(), 0);
-            ASSERT_FALSE(renamed);
-            expectedText = ErrorText(code, "MoveFileEx", SubjectFile());
+            if (opened != INVALID_HANDLE_VALUE)
+                CloseHandle(opened);
+            ASSERT_EQ(opened, INVALID_HANDLE_VALUE);
+            expectedText = ErrorText(code, "CreateFile", SubjectFile());
             break;
         }
         case Cause::VolatileParentKey: {

@@ -339,14 +339,16 @@ TEST_F(FlowTest, HeldUninstallerFailsTheSecondFileUntilReleased)
     ASSERT_TRUE(ClaimAsOurs(directory));
     HANDLE held = Hold(uninstaller);
     ASSERT_TRUE(held);
-    // The earlier file is renamed aside before the new one comes: ask the
-    // system for that rename of the held file.
-    const std::string kept = uninstaller.substr(0, uninstaller.size() - 3) + "ol~";
-    BOOL renamed = MoveFileExA(uninstaller.c_str(), kept.c_str(), 0);
+    // The earlier file must be free to go before anything of it is kept:
+    // ask the system for that opening of the held file.
+    HANDLE opened = CreateFileA(uninstaller.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD code = GetLastError();
-    ASSERT_FALSE(renamed);
+    if (opened != INVALID_HANDLE_VALUE)
+        CloseHandle(opened);
+    ASSERT_EQ(opened, INVALID_HANDLE_VALUE);
     ASSERT_EQ(code, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    const std::string expected = ErrorText(code, "MoveFileEx", uninstaller);
+    const std::string expected = ErrorText(code, "CreateFile", uninstaller);
 
     ASSERT_TRUE(Start());
     HWND page = ReachFlowPage(&installer, PageKind::Error);

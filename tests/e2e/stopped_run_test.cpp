@@ -206,11 +206,12 @@ protected:
         bool listed = quiet.result == ERROR_SUCCESS;
         bool uninstaller = Exists(Path(Product::UninstallerEntry));
         if (!uninstaller) {
-            // Nothing to start; the next install undoes the stopped run. Over
-            // an earlier install this is the moment between the two renames
-            // that put the new uninstaller in place of the earlier one: the
-            // real name holds neither, and the listed command cannot start.
-            *found = listed ? "listed, its uninstaller aside" : "no uninstaller";
+            // Nothing to start; the next install undoes the stopped run. A
+            // listed product always has one: over an earlier install, the
+            // real name holds the earlier uninstaller or the new one at every
+            // moment.
+            EXPECT_FALSE(listed) << "listed, but its uninstaller is missing";
+            *found = "no uninstaller";
             NextInstall(nullptr);
             return;
         }
