@@ -25,8 +25,9 @@ inline std::string UnixPath(const std::string &path)
     return result;
 }
 
-// Runs a Linux program of /bin with its arguments and waits for it;
-// whether it could be started.
+// Runs a Linux program of /bin with its arguments and waits for it; whether
+// it ran to its end. A loaded machine can take seconds to start one, so
+// the wait is long: a caller must never go on before the program is done.
 inline bool RunLinux(const std::string &commandLine)
 {
     std::string line = "Z:\\bin\\" + commandLine;
@@ -35,10 +36,10 @@ inline bool RunLinux(const std::string &commandLine)
     PROCESS_INFORMATION started = {};
     if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
         return false;
-    WaitForSingleObject(started.hProcess, 10000);
+    bool ended = WaitForSingleObject(started.hProcess, 120000) == WAIT_OBJECT_0;
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
-    return true;
+    return ended;
 }
 
 // A symbolic link at `link` to `target`, both paths of the prefix. The
