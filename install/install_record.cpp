@@ -30,15 +30,18 @@ static constexpr char ProblemTexts[] =
     "the install directory is not a plain local path\0" // RecordBadDirectory
     "it is not valid";                                   // any other value
 
+const char *PackedText(const char *texts, int index, int count)
+{
+    if (index < 0 || index >= count)
+        index = count;
+    for (; index > 0; --index)
+        texts += strlen(texts) + 1;
+    return texts;
+}
+
 const char *RecordProblemText(RecordProblem problem)
 {
-    int index = problem;
-    if (index < RecordValid || index > RecordBadDirectory)
-        index = RecordBadDirectory + 1;
-    const char *text = ProblemTexts;
-    for (int skipped = RecordValid; skipped < index; ++skipped)
-        text += strlen(text) + 1;
-    return text;
+    return PackedText(ProblemTexts, problem, RecordBadDirectory + 1);
 }
 
 static char Lower(char character)

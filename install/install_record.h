@@ -85,6 +85,10 @@ struct InstallRecord {
     int problemLine;                 // 1-based line of the problem, 0 when none
 };
 
+// Text `index` of `count` texts that follow each other, each ended by its
+// NUL, with one more after them for any index out of range.
+const char *PackedText(const char *texts, int index, int count);
+
 // A short English text for a problem ("" for RecordValid).
 const char *RecordProblemText(RecordProblem problem);
 

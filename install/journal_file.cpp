@@ -21,13 +21,7 @@ static constexpr char ProblemTexts[] =
 
 const char *JournalProblemText(JournalProblem problem)
 {
-    int index = problem;
-    if (index < JournalValid || index > JournalNoMemory)
-        index = JournalNoMemory + 1;
-    const char *text = ProblemTexts;
-    for (int skipped = JournalValid; skipped < index; ++skipped)
-        text += strlen(text) + 1;
-    return text;
+    return PackedText(ProblemTexts, problem, JournalNoMemory + 1);
 }
 
 // The prefix of each kind of entry line; a file has two, by its type.

@@ -180,23 +180,7 @@ protected:
     }
 
     // A command line's exit code (it shows no window: /S).
-    DWORD Run(const std::string &line)
-    {
-        std::string command = line;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started = {};
-        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-            ADD_FAILURE() << "cannot start " << line << ": error " << GetLastError();
-            return 99;
-        }
-        CloseHandle(started.hThread);
-        DWORD exitCode = 99;
-        if (WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(started.hProcess, &exitCode);
-        CloseHandle(started.hProcess);
-        return exitCode;
-    }
+    DWORD Run(const std::string &line) { return RunCommand(line); }
 
     // The uninstaller the stopped run left removes what there is: by the
     // listed quiet command, else started by hand. What was found is noted.
