@@ -26,20 +26,40 @@ inline std::string UnixPath(const std::string &path)
 }
 
 // Runs a Linux program of /bin with its arguments and waits for it; whether
-// it ran to its end. A loaded machine can take seconds to start one, so
-// the wait is long: a caller must never go on before the program is done.
+// it ran to its end. Wine gives no handle to wait on for a Linux program
+// (the wait fails at once, the handle invalid), so the program runs under
+// sh, which then makes a marker file that the test waits for. A loaded
+// machine can take seconds to start one: a caller must never go on before
+// the program is done.
 inline bool RunLinux(const std::string &commandLine)
 {
-    std::string line = "Z:\\bin\\" + commandLine;
+    static int runs = 0;
+    const std::string marker =
+        "C:\\linux-done-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
+    const std::string unixMarker = UnixPath(marker);
+    if (unixMarker.empty())
+        return false;
+    // The command becomes one argument of sh: its double quotes escaped as
+    // the system's command-line parsing reads them.
+    std::string escaped;
+    for (char character : commandLine)
+        escaped += character == '"' ? std::string("\\\"") : std::string(1, character);
+    std::string line = "Z:\\bin\\sh -c \"" + escaped + "; touch '" + unixMarker + "'\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
     if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
         return false;
-    bool ended = WaitForSingleObject(started.hProcess, 120000) == WAIT_OBJECT_0;
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
-    return ended;
+    for (int waited = 0; waited < 120000; waited += 20) {
+        if (GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            DeleteFileA(marker.c_str());
+            return true;
+        }
+        Sleep(20);
+    }
+    return false;
 }
 
 // A symbolic link at `link` to `target`, both paths of the prefix. The
