@@ -166,13 +166,20 @@ Status MakeDirectoryChain(char *path, int endIsSeparator, SECURITY_ATTRIBUTES *s
     }
 }
 
+// The file at `path` itself (a link is not followed), opened for its
+// attributes only, which no other handle's sharing can deny;
+// INVALID_HANDLE_VALUE when it cannot be opened.
+static HANDLE OpenForAttributes(const char *path)
+{
+    return CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 // The volume and index that tell the file apart, in *information; false
-// when the file cannot be opened or asked. Opened for its attributes only,
-// which no other handle's sharing can deny.
+// when the file cannot be opened or asked.
 static bool ReadFileIdentity(const char *path, BY_HANDLE_FILE_INFORMATION *information)
 {
-    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE file = OpenForAttributes(path);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     bool read = GetFileInformationByHandle(file, information);
@@ -191,10 +198,7 @@ bool IsSameFile(const char *path, const char *other)
 
 bool IsPlainFile(const char *path)
 {
-    // Opened for its attributes only, which no other handle's sharing can
-    // deny.
-    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE file = OpenForAttributes(path);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     bool plain = IsPlainOpenFile(file, path);
