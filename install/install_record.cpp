@@ -8,7 +8,7 @@
 #include "shell/product.h"
 
 const char *const RecordFiles[RecordFileCount] = {Product::DictionaryEntry, Product::UninstallerEntry};
-static_assert(RecordUninstallKeys == 1 + Product::UninstallValueCount, "the uninstall key and each of its values");
+static_assert(RecordKeyCount <= 32, "a bit of InstallRecord::keys each");
 
 // The texts one after another, each ended by its NUL, in the order of
 // RecordProblem: the program then needs no pointer, and no relocation, for
@@ -248,10 +248,10 @@ int FindKey(const Line &path)
     size_t restLength = path.length - keyLength;
     if (restLength == 0)
         return 0;
-    const char *name = Product::UninstallValueNames;
-    for (int i = 1; i < RecordUninstallKeys; ++i, name += strlen(name) + 1) {
+    for (int i = 0; i < Product::UninstallValueCount; ++i) {
+        const char *name = Product::UninstallValues[i].name;
         if (SameText(rest, restLength, name, strlen(name)))
-            return i;
+            return 1 + i;
     }
     return -1;
 }

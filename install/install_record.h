@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shell/product.h"
+
 inline constexpr char RecordHeader[] = "Quenlit install record 1";
 inline constexpr char RecordEnd[] = "end";
 inline constexpr char RecordFileName[] = "install.log";
@@ -51,13 +53,13 @@ constexpr int MaxDirectoryLevels = 130;
 // The product's files and registry paths a record may name, in the order
 // the uninstaller removes them.
 constexpr int RecordFileCount = 2;
-constexpr int RecordKeyCount = 16;
 extern const char *const RecordFiles[RecordFileCount];
-// The registry paths, by index: the uninstall key and its fourteen values
-// (Product::UninstallValueNames) come first, the product key's default
-// value last.
-constexpr int RecordUninstallKeys = 15;
-constexpr int RecordProductKey = 15;
+// The registry paths, by index: the uninstall key and its values
+// (Product::UninstallValues) come first, the product key's default value
+// last.
+constexpr int RecordUninstallKeys = 1 + Product::UninstallValueCount;
+constexpr int RecordProductKey = RecordUninstallKeys;
+constexpr int RecordKeyCount = RecordProductKey + 1;
 
 enum RecordProblem {
     RecordValid,

@@ -429,7 +429,8 @@ void RemoveUninstallEntry(const Record &record, Outcome *outcome)
         return;
     }
     char command[RecordPathSize * 3];
-    bool ours = !ReadString(opened, "UninstallString", command, sizeof command) ||
+    const char *commandName = strrchr(Product::UninstallStringPath, '\\') + 1;
+    bool ours = !ReadString(opened, commandName, command, sizeof command) ||
                 NamesOurRecord(command, record.directory);
     RegCloseKey(opened);
     if (!ours) {

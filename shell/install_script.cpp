@@ -197,34 +197,6 @@ unsigned RunSilentInstall(const char *givenDirectory)
     return ExitFailed;
 }
 
-// What each value of the uninstall key holds, in the order of
-// Product::UninstallValueNames: a text of the product; the install
-// directory or the uninstall command ("D\Uninstall.exe" "D\install.log",
-// 2n + 31 characters for a directory of n), formatted by `text`; today's
-// date; the installed size; or 1.
-enum ValueKind : unsigned char { ProductText, DirectoryValue, CommandValue, DateValue, SizeValue, FlagValue };
-struct UninstallValue {
-    ValueKind kind;
-    const char *text;
-};
-static const UninstallValue UninstallValues[] = {
-    {ProductText, Product::DisplayName},       // DisplayName
-    {CommandValue, "%s"},                      // UninstallString
-    {ProductText, Product::Contact},           // Contact
-    {ProductText, Product::Publisher},         // Publisher
-    {ProductText, Product::HelpLink},          // HelpLink
-    {ProductText, Product::URLInfoAbout},      // URLInfoAbout
-    {ProductText, Product::DisplayVersion},    // DisplayVersion
-    {DirectoryValue, "%s"},                    // InstallLocation
-    {DirectoryValue, "%s\\Uninstall.exe,0"}, // DisplayIcon
-    {CommandValue, "%s /S"},                   // QuietUninstallString
-    {DateValue, nullptr},                      // InstallDate
-    {SizeValue, nullptr},                      // EstimatedSize
-    {FlagValue, nullptr},                      // NoModify
-    {FlagValue, nullptr},                      // NoRepair
-};
-static_assert(sizeof UninstallValues / sizeof UninstallValues[0] == Product::UninstallValueCount);
-
 // The uninstall key, then its values. The command is formatted when its
 // turn comes, so that a failure leaves the values before it written, as any
 // other failing value does.
@@ -236,13 +208,10 @@ static Status InstallUninstallEntry(const char *directory)
     Status status = InstallRegistryValue(UninstallKey, nullptr);
     char path[sizeof UninstallKey - 1 + UninstallValueNameSize];
     memcpy(path, UninstallKey, sizeof UninstallKey - 1);
-    const char *name = UninstallValueNames;
     for (const UninstallValue &value : UninstallValues) {
         if (status != Ok)
             break;
-        size_t length = strlen(name);
-        memcpy(path + sizeof UninstallKey - 1, name, length + 1);
-        name += length + 1;
+        memcpy(path + sizeof UninstallKey - 1, value.name, strlen(value.name) + 1);
         char command[ValueTextSize];
         switch (value.kind) {
         case ProductText:

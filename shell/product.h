@@ -67,31 +67,67 @@ inline constexpr char NoModifyPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_NO_MODIFY;
 inline constexpr char NoRepairPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_NO_REPAIR;
 inline constexpr char QuietUninstallStringPath[] = PRODUCT_UNINSTALL_KEY PRODUCT_QUIET_UNINSTALL_STRING;
 inline constexpr char InstallDatePath[] = PRODUCT_UNINSTALL_KEY PRODUCT_INSTALL_DATE;
-// The names of those values one after another, each ended by its NUL, in the
-// order the installer writes them. The programs join each to UninstallKey
-// rather than hold the key's path once more in every value's path. A record
-// of an earlier version names only the first six; it stays valid.
-inline constexpr char UninstallValueNames[] = PRODUCT_DISPLAY_NAME "\0" PRODUCT_UNINSTALL_STRING "\0" PRODUCT_CONTACT
-    "\0" PRODUCT_PUBLISHER "\0" PRODUCT_HELP_LINK "\0" PRODUCT_URL_INFO_ABOUT "\0" PRODUCT_DISPLAY_VERSION
-    "\0" PRODUCT_INSTALL_LOCATION "\0" PRODUCT_DISPLAY_ICON "\0" PRODUCT_QUIET_UNINSTALL_STRING "\0" PRODUCT_INSTALL_DATE
-    "\0" PRODUCT_ESTIMATED_SIZE "\0" PRODUCT_NO_MODIFY "\0" PRODUCT_NO_REPAIR;
-inline constexpr int UninstallValueCount = 14;
 
-// The size of the longest of `count` texts that follow each other, each
-// ended by its NUL, NUL included.
-constexpr size_t LongestTextSize(const char *texts, int count)
+// The product's texts in the uninstall entry.
+inline constexpr char DisplayName[] = PRODUCT_COMPANY "'s " PRODUCT_NAME;
+inline constexpr char Publisher[] = PRODUCT_COMPANY;
+// The same text as Publisher, held once.
+inline constexpr const char *Contact = Publisher;
+inline constexpr char HelpLink[] = "mailto:support@quenlit.example";
+inline constexpr char URLInfoAbout[] = "https://www.quenlit.example/";
+inline constexpr char DisplayVersion[] = PRODUCT_VERSION_TEXT;
+
+// What a value of the uninstall key holds.
+enum UninstallValueKind : unsigned char {
+    ProductText,    // `text` itself
+    DirectoryValue, // the install directory, formatted by `text`
+    // The uninstall command ("D\Uninstall.exe" "D\install.log", 2n + 31
+    // characters for a directory of n), formatted by `text`.
+    CommandValue,
+    DateValue, // today's date, YYYYMMDD
+    SizeValue, // a number: the installed files' size in KiB
+    FlagValue, // a number: 1
+};
+struct UninstallValue {
+    const char *name;
+    UninstallValueKind kind;
+    const char *text;
+};
+// The values of the uninstall key, in the order the installer writes them.
+// The installer, the record's reader and the uninstaller all take them from
+// here, each name joined to UninstallKey. A record of an earlier version
+// names only the first six; it stays valid.
+inline constexpr UninstallValue UninstallValues[] = {
+    {PRODUCT_DISPLAY_NAME, ProductText, DisplayName},
+    {PRODUCT_UNINSTALL_STRING, CommandValue, "%s"},
+    {PRODUCT_CONTACT, ProductText, Contact},
+    {PRODUCT_PUBLISHER, ProductText, Publisher},
+    {PRODUCT_HELP_LINK, ProductText, HelpLink},
+    {PRODUCT_URL_INFO_ABOUT, ProductText, URLInfoAbout},
+    {PRODUCT_DISPLAY_VERSION, ProductText, DisplayVersion},
+    {PRODUCT_INSTALL_LOCATION, DirectoryValue, "%s"},
+    {PRODUCT_DISPLAY_ICON, DirectoryValue, "%s\\" PRODUCT_UNINSTALLER_FILE ",0"},
+    {PRODUCT_QUIET_UNINSTALL_STRING, CommandValue, "%s /S"},
+    {PRODUCT_INSTALL_DATE, DateValue, nullptr},
+    {PRODUCT_ESTIMATED_SIZE, SizeValue, nullptr},
+    {PRODUCT_NO_MODIFY, FlagValue, nullptr},
+    {PRODUCT_NO_REPAIR, FlagValue, nullptr},
+};
+inline constexpr int UninstallValueCount = sizeof UninstallValues / sizeof UninstallValues[0];
+
+// The size of the longest value name, NUL included.
+constexpr size_t LongestNameSize()
 {
     size_t longest = 0;
-    for (int i = 0; i < count; ++i) {
+    for (const UninstallValue &value : UninstallValues) {
         size_t size = 1;
-        while (texts[size - 1] != '\0')
+        while (value.name[size - 1] != '\0')
             ++size;
         longest = size > longest ? size : longest;
-        texts += size;
     }
     return longest;
 }
-inline constexpr size_t UninstallValueNameSize = LongestTextSize(UninstallValueNames, UninstallValueCount);
+inline constexpr size_t UninstallValueNameSize = LongestNameSize();
 static_assert(UninstallValueNameSize == sizeof PRODUCT_QUIET_UNINSTALL_STRING, "the longest name");
 #undef PRODUCT_UNINSTALL_KEY
 #undef PRODUCT_DISPLAY_NAME
@@ -108,14 +144,6 @@ static_assert(UninstallValueNameSize == sizeof PRODUCT_QUIET_UNINSTALL_STRING, "
 #undef PRODUCT_NO_REPAIR
 #undef PRODUCT_QUIET_UNINSTALL_STRING
 #undef PRODUCT_INSTALL_DATE
-
-inline constexpr char DisplayName[] = PRODUCT_COMPANY "'s " PRODUCT_NAME;
-inline constexpr char Publisher[] = PRODUCT_COMPANY;
-// The same text as Publisher, held once.
-inline constexpr const char *Contact = Publisher;
-inline constexpr char HelpLink[] = "mailto:support@quenlit.example";
-inline constexpr char URLInfoAbout[] = "https://www.quenlit.example/";
-inline constexpr char DisplayVersion[] = PRODUCT_VERSION_TEXT;
 
 // The object that both programs hold for their whole run, so that one
 // install or removal of the product runs at a time, in every session.
