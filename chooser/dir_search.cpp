@@ -29,11 +29,11 @@ Status StartSearch(const char *directory, const char *pattern, WIN32_FIND_DATAA 
             fits = JoinPath(text, sizeof text, pattern) != nullptr;
     }
     if (!fits)
-        return RecordCodeError(ERROR_FILENAME_EXCED_RANGE, FindFirstFileName, "%s", directory);
+        return RecordCodeError(ERROR_FILENAME_EXCED_RANGE, OsCallName(FindFirstFileCall), "%s", directory);
     Status status = OsFindFirstFile(text, found, &SearchHandle);
     if (status == Ok && SearchHandle == INVALID_HANDLE_VALUE)
         // Failed without an error code: still no listing to give.
-        status = RecordCodeError(0, FindFirstFileName, "%s", text);
+        status = RecordCodeError(0, OsCallName(FindFirstFileCall), "%s", text);
     if (status != Ok)
         SearchHandle = nullptr;
     return status;

@@ -16,6 +16,7 @@
 LogLine *InstallLog = nullptr;
 
 // `length` characters of `text` into `to`, terminated there.
+// Out of line: GCC would expand it at each of its three calls (44 bytes more).
 static __attribute__((noinline)) void CopyText(char *to, const char *text, size_t length)
 {
     memcpy(to, text, length);

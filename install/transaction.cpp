@@ -26,14 +26,14 @@ constexpr DWORD UndoPause = 100;
 // replaced, so the removal that follows the recovery takes it.
 const char *RunningFile;
 
-__attribute__((noinline)) bool IsMissingCode()
+bool IsMissingCode()
 {
     int32_t code = TheErrorRecord.code;
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME;
 }
 
 // Where the earlier file of `path` is kept aside.
-__attribute__((noinline)) void KeptName(const char *path, char *kept)
+void KeptName(const char *path, char *kept)
 {
     SideFileName(path, KeptExtension, kept);
 }

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+#include "package/little_endian.h"
+
 // ---- Written by OpenArchiveBytes; read by every lookup.
 PackageArchive ThePackage;
 
@@ -34,14 +36,6 @@ constexpr uint32_t LocalHeaderSize = 30;
 uint16_t Read16(const uint8_t *bytes)
 {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-// Always expanded: it comes down to one load, which GCC cannot tell from
-// the four byte loads it is written as when it weighs a call.
-__attribute__((always_inline)) inline uint32_t Read32(const uint8_t *bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 bool IsOpen()
@@ -78,27 +72,6 @@ __attribute__((noinline)) uint8_t FoldNameByte(uint8_t byte)
     return byte;
 }
 
-// True when `wanted` equals the n stored bytes or a leading part of them,
-// ignoring ASCII case and the difference between / and \.
-bool NameMatches(const char *wanted, const uint8_t *stored, uint32_t n)
-{
-    const uint8_t *w = reinterpret_cast<const uint8_t *>(wanted);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (w[i] == '\0')
-            return true;
-        if (FoldNameByte(w[i]) != FoldNameByte(stored[i]))
-            return false;
-    }
-    return w[n] == '\0';
-}
-
-void CopyName(const uint8_t *stored, uint32_t n, char *nameOut)
-{
-    for (uint32_t i = 0; i < n; ++i)
-        nameOut[i] = stored[i] == '/' ? '\\' : static_cast<char>(stored[i]);
-    nameOut[n] = '\0';
-}
-
 } // namespace
 
 // Ok with end, endRecord and centralDirectory set; a failed status (code 0)
@@ -133,63 +106,49 @@ Status OpenArchiveBytes(const uint8_t *base, uint32_t size)
     return Ok;
 }
 
-namespace {
-
-// FindEntry's walk, expanded into each of its two callers: the one that the
-// installer calls passes constants for the options, which GCC then leaves
-// out of its copy.
-__attribute__((always_inline)) inline const uint8_t *WalkEntries(const char *wantedName, const uint8_t *start,
-                                                                  char *nameOut, const uint8_t **resumeOut)
+bool ReadCentralEntry(const uint8_t *position, CentralEntry *entry)
 {
-    if (resumeOut)
-        *resumeOut = nullptr;
-    if (!IsOpen())
-        return nullptr;
     uint32_t offset;
-    if (!OffsetOf(start ? start : ThePackage.centralDirectory, &offset))
-        return nullptr;
-
+    if (!IsOpen() || !OffsetOf(position ? position : ThePackage.centralDirectory, &offset) ||
+        offset >= ThePackage.size)
+        return false;
+    const uint8_t *header = ThePackage.base + offset;
+    uint32_t remaining = ThePackage.size - offset;
+    if (remaining < CentralHeaderSize || Read32(header) != CentralHeaderSignature)
+        return false;
+    uint32_t n = Read16(header + 28);
+    if (CentralHeaderSize + n > remaining)
+        return false;
     // 32-bit counts cannot wrap: a step past the archive moves to its end.
-    const uint8_t *base = ThePackage.base;
-    uint32_t position = offset;
-    while (position < ThePackage.size) {
-        const uint8_t *header = base + position;
-        uint32_t remaining = ThePackage.size - position;
-        if (remaining < CentralHeaderSize || Read32(header) != CentralHeaderSignature)
-            return nullptr;
-        uint32_t n = Read16(header + 28);
-        uint32_t m = Read16(header + 30);
-        uint32_t k = Read16(header + 32);
-        uint32_t localOffset = Read32(header + 42);
-        if (CentralHeaderSize + n > remaining)
-            return nullptr;
-        const uint8_t *name = header + CentralHeaderSize;
-
-        uint32_t step = CentralHeaderSize + n + m + k;
-        position = step > remaining ? ThePackage.size : position + step;
-        if (!wantedName || NameMatches(wantedName, name, n)) {
-            if (nameOut)
-                CopyName(name, n, nameOut);
-            if (resumeOut)
-                *resumeOut = PositionAt(position);
-            return PositionAt(localOffset);
-        }
-    }
-    return nullptr;
+    uint32_t step = CentralHeaderSize + n + Read16(header + 30) + Read16(header + 32);
+    entry->name = header + CentralHeaderSize;
+    entry->nameLength = n;
+    entry->localHeader = PositionAt(Read32(header + 42));
+    entry->next = step > remaining ? ThePackage.end : header + step;
+    return true;
 }
 
-} // namespace
-
-// The local header of the first entry at or after `start` whose name
-// matches, or null; *resumeOut is null, or the header after the match.
-const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nameOut, const uint8_t **resumeOut)
+// True when `wanted` equals the entry's stored name or a leading part of
+// it, ignoring ASCII case and the difference between / and \.
+bool EntryNameMatches(const char *wanted, const CentralEntry &entry)
 {
-    return WalkEntries(wantedName, start, nameOut, resumeOut);
+    const uint8_t *w = reinterpret_cast<const uint8_t *>(wanted);
+    for (uint32_t i = 0; i < entry.nameLength; ++i) {
+        if (w[i] == '\0')
+            return true;
+        if (FoldNameByte(w[i]) != FoldNameByte(entry.name[i]))
+            return false;
+    }
+    return w[entry.nameLength] == '\0';
 }
 
 const uint8_t *FindEntryByName(const char *name)
 {
-    return WalkEntries(name, nullptr, nullptr, nullptr);
+    CentralEntry entry;
+    for (const uint8_t *at = nullptr; ReadCentralEntry(at, &entry); at = entry.next)
+        if (EntryNameMatches(name, entry))
+            return entry.localHeader;
+    return nullptr;
 }
 
 // True with *header and *dataOut set when a whole local header, and the

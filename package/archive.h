@@ -47,11 +47,26 @@ Status LocateResource(const char *name, const char *type, const uint8_t **bytesO
 // when no whole end record stands there; the archive is then left unset.
 Status OpenArchiveBytes(const uint8_t *base, uint32_t size);
 
-// The local header of the first entry matching `wantedName` (none matches
-// the first entry), or null. See the name rule in archive.cpp.
-const uint8_t *FindEntry(const char *wantedName, const uint8_t *start, char *nameOut, const uint8_t **resumeOut);
-// FindEntry(name, nullptr, nullptr, nullptr), the only lookup the installer
-// makes, in a function of its own without the options it never uses.
+// One header of the central directory: the entry's stored name (nameLength
+// bytes, not terminated), where its local header stands, and where the next
+// central header starts.
+struct CentralEntry {
+    const uint8_t *name;
+    uint32_t nameLength;
+    const uint8_t *localHeader;
+    const uint8_t *next;
+};
+
+// True with *entry set when a whole central header stands at `position` (the
+// central directory's start when null); false at the directory's end, on a
+// wrong signature or a header cut short, and when no archive is open.
+bool ReadCentralEntry(const uint8_t *position, CentralEntry *entry);
+
+// True when `wanted` names the entry. See the name rule in archive.cpp.
+bool EntryNameMatches(const char *wanted, const CentralEntry &entry);
+
+// The local header of the first entry that `name` names, or null: the one
+// lookup the installer makes.
 const uint8_t *FindEntryByName(const char *name);
 
 // True with the header and its data position when a local header stands at

@@ -2,19 +2,12 @@
 
 #include "package/archive.h"
 #include "package/crc32.h"
+#include "package/little_endian.h"
 
 namespace {
 
 // How much of an entry name a failure text quotes.
 constexpr int QuotedLength = 64;
-
-// Always expanded: it comes down to one load, which GCC cannot tell from
-// the four byte loads it is written as when it weighs a call.
-__attribute__((always_inline)) inline uint32_t Read32(const uint8_t *bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 Status CheckWholeArchive(const uint8_t *base, uint32_t size, const uint8_t *record, uint32_t recordSize)
 {

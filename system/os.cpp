@@ -21,51 +21,11 @@ void ReadSystemText(int32_t code, char *buffer, size_t capacity)
         buffer[0] = '\0';
 }
 
-// The name each wrapper's report gives its call. The reports find a name by
-// its index in one text of all of them: a wrapper that passed the name's
-// address would need a base relocation for it.
-#define OS_CALLS(CALL) \
-    CALL(GetFileAttributesCall, "GetFileAttributes") \
-    CALL(GetFullPathNameCall, "GetFullPathName") \
-    CALL(CreateDirectoryCall, "Create Directory") \
-    CALL(CreateFileCall, "CreateFile") \
-    CALL(FindCloseCall, "FindClose") \
-    CALL(ReadFileCall, "ReadFile") \
-    CALL(WriteFileCall, "WriteFile") \
-    CALL(CloseHandleCall, "CloseHandle") \
-    CALL(FlushFileBuffersCall, "FlushFileBuffers") \
-    CALL(MoveFileExCall, "MoveFileEx") \
-    CALL(CreateHardLinkCall, "CreateHardLink") \
-    CALL(CopyFileCall, "CopyFile") \
-    CALL(DeleteFileCall, "DeleteFile") \
-    CALL(RemoveDirectoryCall, "RemoveDirectory") \
-    CALL(SetFileAttributesCall, "SetFileAttributes") \
-    CALL(RegDeleteValueCall, "RegDeleteValue") \
-    CALL(RegDeleteKeyCall, "RegDeleteKey") \
-    CALL(RegQueryInfoKeyCall, "RegQueryInfoKey") \
-    CALL(RegSetValueExCall, "RegSetValueEx") \
-    CALL(RegCloseKeyCall, "RegCloseKey") \
-    CALL(RegCreateKeyCall, "RegCreateKey") \
-    CALL(RegOpenKeyCall, "RegOpenKey") \
-    CALL(RegQueryValueExCall, "RegQueryValueEx") \
-    CALL(LoadResourceCall, "LoadResource") \
-    CALL(SizeofResourceCall, "SizeofResource") \
-    CALL(CreateDialogCall, "CreateDialog") \
-    CALL(DestroyWindowCall, "DestroyWindow") \
-    CALL(GetDlgItemCall, "GetDlgItem") \
-    CALL(SetFocusCall, "SetFocus")
-
-enum OsCall : unsigned char {
-#define OS_CALL_ENUM(id, name) id,
-    OS_CALLS(OS_CALL_ENUM)
-#undef OS_CALL_ENUM
-};
-
 #define OS_CALL_TEXT(id, name) name "\0"
 static const char OsCallNames[] = OS_CALLS(OS_CALL_TEXT);
 #undef OS_CALL_TEXT
 
-static const char *OsCallName(OsCall call)
+const char *OsCallName(OsCall call)
 {
     const char *name = OsCallNames;
     for (int skipped = 0; skipped < call; ++skipped)
@@ -129,14 +89,10 @@ Status OsCreateFile(const char *path, DWORD access, DWORD share, SECURITY_ATTRIB
     return LastErrorUnless(*fileOut != INVALID_HANDLE_VALUE, CreateFileCall, path);
 }
 
-const char FindFirstFileName[] = "FindFirstFile";
-
 Status OsFindFirstFile(const char *pattern, WIN32_FIND_DATAA *findData, HANDLE *searchOut)
 {
     *searchOut = FindFirstFileA(pattern, findData);
-    if (*searchOut == INVALID_HANDLE_VALUE)
-        return RecordLastError(FindFirstFileName, "%s", pattern);
-    return Ok;
+    return LastErrorUnless(*searchOut != INVALID_HANDLE_VALUE, FindFirstFileCall, pattern);
 }
 
 Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList)
@@ -145,7 +101,7 @@ Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList)
         *endOfList = 0;
         return Ok;
     }
-    Status status = RecordLastError("FindNextFile", "%s", "");
+    Status status = CodeErrorUnless(ReadLastErrorCode(), FindNextFileCall, "");
     // A failure that left no error code ends the listing as well: there is
     // nothing more the search can be asked for.
     if (status == Ok || TheErrorRecord.code == ERROR_NO_MORE_FILES) {
@@ -250,8 +206,8 @@ Status OsRegSetValueEx(HKEY key, const char *valueName, DWORD reserved, DWORD ty
 #ifdef INSTALLER_FAULT_SEAM
     PauseAtStep();
     LONG injected;
-    if (InjectedFault("RegSetValueEx", valueName, &injected))
-        return RecordCodeError(injected, "RegSetValueEx", "%s", valueName);
+    if (InjectedFault(OsCallName(RegSetValueExCall), valueName, &injected))
+        return RecordCodeError(injected, OsCallName(RegSetValueExCall), "%s", valueName);
 #endif
     return CodeErrorUnless(RegSetValueExA(key, valueName, reserved, type, data, size), RegSetValueExCall, valueName);
 }
@@ -286,7 +242,7 @@ Status OsFindResource(HMODULE module, const char *name, const char *type, HRSRC 
 {
     *resourceOut = FindResourceA(module, name, type);
     if (!*resourceOut)
-        return RecordLastError("FindResource", "(%s)", name);
+        return RecordLastError(OsCallName(FindResourceCall), "(%s)", name);
     return Ok;
 }
 
@@ -312,9 +268,9 @@ Status OsCreateDialog(HINSTANCE instance, const char *templateName, HWND parent,
 {
 #ifdef INSTALLER_FAULT_SEAM
     LONG injected;
-    if (InjectedFault("CreateDialog", templateName, &injected)) {
+    if (InjectedFault(OsCallName(CreateDialogCall), templateName, &injected)) {
         *windowOut = nullptr;
-        return RecordCodeError(injected, "CreateDialog", nullptr);
+        return RecordCodeError(injected, OsCallName(CreateDialogCall), nullptr);
     }
 #endif
     *windowOut = CreateDialogParamA(instance, templateName, parent, dialogProc, 0);

@@ -11,6 +11,53 @@
 
 #include "system/status.h"
 
+// The name each wrapper's report gives its call. The reports find a name by
+// its index in one text of all of them (OsCallName): a wrapper that passed
+// the name's address would need a base relocation for it.
+#define OS_CALLS(CALL) \
+    CALL(GetFileAttributesCall, "GetFileAttributes") \
+    CALL(GetFullPathNameCall, "GetFullPathName") \
+    CALL(CreateDirectoryCall, "Create Directory") \
+    CALL(CreateFileCall, "CreateFile") \
+    CALL(FindFirstFileCall, "FindFirstFile") \
+    CALL(FindNextFileCall, "FindNextFile") \
+    CALL(FindCloseCall, "FindClose") \
+    CALL(ReadFileCall, "ReadFile") \
+    CALL(WriteFileCall, "WriteFile") \
+    CALL(CloseHandleCall, "CloseHandle") \
+    CALL(FlushFileBuffersCall, "FlushFileBuffers") \
+    CALL(MoveFileExCall, "MoveFileEx") \
+    CALL(CreateHardLinkCall, "CreateHardLink") \
+    CALL(CopyFileCall, "CopyFile") \
+    CALL(DeleteFileCall, "DeleteFile") \
+    CALL(RemoveDirectoryCall, "RemoveDirectory") \
+    CALL(SetFileAttributesCall, "SetFileAttributes") \
+    CALL(RegDeleteValueCall, "RegDeleteValue") \
+    CALL(RegDeleteKeyCall, "RegDeleteKey") \
+    CALL(RegQueryInfoKeyCall, "RegQueryInfoKey") \
+    CALL(RegSetValueExCall, "RegSetValueEx") \
+    CALL(RegCloseKeyCall, "RegCloseKey") \
+    CALL(RegCreateKeyCall, "RegCreateKey") \
+    CALL(RegOpenKeyCall, "RegOpenKey") \
+    CALL(RegQueryValueExCall, "RegQueryValueEx") \
+    CALL(FindResourceCall, "FindResource") \
+    CALL(LoadResourceCall, "LoadResource") \
+    CALL(SizeofResourceCall, "SizeofResource") \
+    CALL(CreateDialogCall, "CreateDialog") \
+    CALL(DestroyWindowCall, "DestroyWindow") \
+    CALL(GetDlgItemCall, "GetDlgItem") \
+    CALL(SetFocusCall, "SetFocus")
+
+enum OsCall : unsigned char {
+#define OS_CALL_ENUM(id, name) id,
+    OS_CALLS(OS_CALL_ENUM)
+#undef OS_CALL_ENUM
+};
+
+// The name of `call` in the wrappers' reports, for a caller that reports on
+// the same call in the same words.
+const char *OsCallName(OsCall call);
+
 Status OsGetFileAttributes(const char *path, DWORD *attributesOut);
 // *lengthOut is the system's answer: the full path's length, or the size
 // it needs (terminator included) when that exceeds `capacity`.
@@ -19,9 +66,6 @@ Status OsCreateDirectory(const char *path, SECURITY_ATTRIBUTES *security);
 Status OsCreateFile(const char *path, DWORD access, DWORD share, SECURITY_ATTRIBUTES *security,
                     DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile, HANDLE *fileOut);
 Status OsFindFirstFile(const char *pattern, WIN32_FIND_DATAA *findData, HANDLE *searchOut);
-// The call's name in OsFindFirstFile's reports, held once for a caller that
-// reports on its search in the same words.
-extern const char FindFirstFileName[];
 // Ok with *endOfList 1 after the last entry (the record still holds the
 // "no more files" report); Ok with *endOfList 0 on success.
 Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList);

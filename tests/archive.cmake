@@ -2,7 +2,7 @@
 # program carries the installer's own payload archive as that resource.
 configure_file(package_resource_test.rc.in ${CMAKE_CURRENT_BINARY_DIR}/package_resource_test.rc @ONLY)
 add_wine_test(package_resource_test
-    SOURCES package_resource_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/package_resource_test.rc
+    SOURCES package_resource_test.cpp archive_walk.cpp ${CMAKE_CURRENT_BINARY_DIR}/package_resource_test.rc
     LIBRARIES installer_package)
 add_dependencies(package_resource_test installer_resources)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/package_resource_test.rc
@@ -17,7 +17,7 @@ endif()
 # here byte by byte, this program's own resources (the same .rc as above),
 # and copies of the installer with another check record.
 add_wine_test(package_check_test
-    SOURCES package_check_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/package_resource_test.rc
+    SOURCES package_check_test.cpp archive_walk.cpp ${CMAKE_CURRENT_BINARY_DIR}/package_resource_test.rc
     LIBRARIES installer_package)
 add_dependencies(package_check_test installer_resources installer)
 target_compile_definitions(package_check_test PRIVATE

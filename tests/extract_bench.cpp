@@ -196,7 +196,7 @@ struct Entry {
 Entry FindPayload()
 {
     Entry entry;
-    if (!ReadLocalHeader(FindEntry(EntryName, nullptr, nullptr, nullptr), &entry.header, &entry.data))
+    if (!ReadLocalHeader(FindEntryByName(EntryName), &entry.header, &entry.data))
         Fail("no entry", EntryName);
     return entry;
 }

@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include "package/archive.h"
+#include "tests/archive_walk.h"
 #include "package/package_check.h"
 #include "tests/system_text.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "package/archive.h"
+#include "tests/archive_walk.h"
 
 // The module OpenPackage looks in; the installer's own lives in the shell.
 HINSTANCE AppInstance;

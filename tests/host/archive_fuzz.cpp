@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "package/archive.h"
+#include "tests/archive_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size)
 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "package/archive.h"
+#include "tests/archive_walk.h"
 
 namespace {
 
