@@ -35,31 +35,30 @@ const char *SplitPathComponent(const char *cursor, char *component, size_t capac
     return *cursor == '\\' ? cursor + 1 : cursor;
 }
 
-Status PathDepth(const char *path, int *depth)
+void PathDepth(const char *path, int *depth)
 {
     *depth = 0;
     if (!IsAsciiLetter(path[0]) || path[1] != ':' || path[2] != '\\')
-        return Ok;
+        return;
     for (const char *at = path + 2; *at != '\0'; ++at) {
         if (*at == '\\' && at[1] != '\0')
             ++*depth;
     }
-    return Ok;
 }
 
-Status NormalisePathWith(char *path, const char *start, PathExistsFunction exists)
+void NormalisePathWith(char *path, const char *start, PathExistsFunction exists)
 {
     char component[ChooserPathSize];
     const char *cursor = SplitPathComponent(start ? start : "", component, sizeof component);
     if (!cursor || !IsDriveComponent(component)) {
         strcpy(path, "c:\\");
-        return Ok;
+        return;
     }
     // The root stays whether it exists or not.
     path[0] = component[0];
     strcpy(path + 1, ":\\");
     if (!exists(path))
-        return Ok;
+        return;
 
     while ((cursor = SplitPathComponent(cursor, component, sizeof component)) != nullptr) {
         // A doubled backslash gives an empty component: it joins nothing.
@@ -79,5 +78,4 @@ Status NormalisePathWith(char *path, const char *start, PathExistsFunction exist
             break;
         }
     }
-    return Ok;
 }

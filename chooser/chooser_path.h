@@ -16,13 +16,13 @@ const char *SplitPathComponent(const char *cursor, char *component, size_t capac
 
 // The number of backslashes, from the root's on, that are followed by another
 // character, for a path that starts with a letter, a colon and a backslash;
-// 0 for any other path. Always Ok.
-Status PathDepth(const char *path, int *depth);
+// 0 for any other path.
+void PathDepth(const char *path, int *depth);
 
 // The longest leading run of `start`'s components that names a directory
 // (always at least a drive root), into `path` (ChooserPathSize bytes). Start texts that
-// are not drive paths give "c:\". Always Ok.
-Status NormaliseStartPath(char *path, const char *start);
+// are not drive paths give "c:\".
+void NormaliseStartPath(char *path, const char *start);
 
 // Whether the walk may go on to a path.
 using PathExistsFunction = bool (*)(const char *path);
@@ -33,4 +33,4 @@ using PathExistsFunction = bool (*)(const char *path);
 // doubled backslash) and stops before a "." or ".." component and before a
 // component that would not fit the path with its NUL, so the result never
 // ends in a backslash below the root.
-Status NormalisePathWith(char *path, const char *start, PathExistsFunction exists);
+void NormalisePathWith(char *path, const char *start, PathExistsFunction exists);

@@ -11,7 +11,7 @@ static bool IsDirectory(const char *path)
     return kind == Directory;
 }
 
-Status NormaliseStartPath(char *path, const char *start)
+void NormaliseStartPath(char *path, const char *start)
 {
-    return NormalisePathWith(path, start, IsDirectory);
+    NormalisePathWith(path, start, IsDirectory);
 }

@@ -231,11 +231,11 @@ LRESULT ChooserHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefDlgProcA(window, message, wParam, lParam);
 }
 
-Status CloseChooser(WPARAM wParam, LPARAM lParam, int *claimed)
+void CloseChooser(WPARAM wParam, LPARAM lParam, int *claimed)
 {
     int id = LOWORD(wParam);
     if (lParam == 0 || (id != IDOK && id != IDCANCEL))
-        return Ok;
+        return;
     // Enabled first, so that the system can hand the activation back to
     // the owner's window as the chooser goes.
     EnableWindow(ChooserOwner, TRUE);
@@ -244,10 +244,9 @@ Status CloseChooser(WPARAM wParam, LPARAM lParam, int *claimed)
     if (id == IDOK && ChooserCallback)
         ChooserCallback(ChooserPath);
     *claimed = 1;
-    return Ok;
 }
 
-Status FillDriveCombo(const char *start)
+void FillDriveCombo(const char *start)
 {
     // The first component as a drive root names it ("c:" is "c:\\"); any
     // longer matches no drive.
@@ -277,7 +276,6 @@ Status FillDriveCombo(const char *start)
             selected = index;
     }
     ComboSelect(DriveCombo, selected);
-    return Ok;
 }
 
 Status FillDirectoryList(const char *path)

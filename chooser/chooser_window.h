@@ -10,7 +10,7 @@
 #include "system/status.h"
 
 // Called with the chosen directory when the user confirms it.
-using ChooserCallbackFunction = Status (*)(const char *path);
+using ChooserCallbackFunction = void (*)(const char *path);
 
 // ---- Written by OpenDirectoryChooser and the chooser's handlers; the
 // ---- window is read by the dispatcher.
@@ -32,12 +32,11 @@ Status OpenDirectoryChooser(HWND owner, const char *start, ChooserCallbackFuncti
 LRESULT ChooserHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // OK and Cancel: closes the chooser (OK hands ChooserPath to the callback)
-// and claims the command; anything else is left unclaimed. Always Ok.
-Status CloseChooser(WPARAM wParam, LPARAM lParam, int *claimed);
+// and claims the command; anything else is left unclaimed.
+void CloseChooser(WPARAM wParam, LPARAM lParam, int *claimed);
 
 // One item per drive, the start path's drive selected (else the first).
-// Always Ok.
-Status FillDriveCombo(const char *start);
+void FillDriveCombo(const char *start);
 // Adds the items of `path` and, after them, its listable subdirectories to
 // the empty list. Ok, or the listing's failure with only the path items.
 Status FillDirectoryList(const char *path);

@@ -53,8 +53,8 @@ static void DrawIcon(HIMAGELIST imageList, int icon, HDC dc, int x, int y)
         call(imageList, icon, dc, x, y, ILD_TRANSPARENT);
 }
 
-Status AttachCombo(HWND owner, int userValue, int controlId, ComboController **controller,
-                   SelectionCallback callback)
+void AttachCombo(HWND owner, int userValue, int controlId, ComboController **controller,
+                 SelectionCallback callback)
 {
     TheCombo = {owner, controlId, callback, userValue, GetDlgItem(owner, controlId)};
     *controller = &TheCombo;
@@ -68,11 +68,10 @@ Status AttachCombo(HWND owner, int userValue, int controlId, ComboController **c
     // give them its font's height, lower than their icons.
     SendMessageA(TheCombo.control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
     SendMessageA(TheCombo.control, CB_SETITEMHEIGHT, 0, height);
-    return Ok;
 }
 
-Status AttachList(HWND owner, int userValue, int controlId, ListController **controller,
-                  SelectionCallback callback)
+void AttachList(HWND owner, int userValue, int controlId, ListController **controller,
+                SelectionCallback callback)
 {
     TheList = {owner, userValue, controlId, callback, GetDlgItem(owner, controlId)};
     *controller = &TheList;
@@ -84,19 +83,16 @@ Status AttachList(HWND owner, int userValue, int controlId, ListController **con
     int iconSize = GetSystemMetrics(SM_CYSMICON);
     if (height > 0)
         SendMessageA(TheList.control, LB_SETITEMHEIGHT, 0, height < iconSize ? iconSize : height);
-    return Ok;
 }
 
-Status ComboAddItem(ComboController *controller, const char *text)
+void ComboAddItem(ComboController *controller, const char *text)
 {
     SendMessageA(controller->control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    return Ok;
 }
 
-Status ComboSelect(ComboController *controller, int index)
+void ComboSelect(ComboController *controller, int index)
 {
     SendMessageA(controller->control, CB_SETCURSEL, index, 0);
-    return Ok;
 }
 
 // The controls' messages go to their own windows, looked up once when they
@@ -104,16 +100,14 @@ Status ComboSelect(ComboController *controller, int index)
 // children afresh on every call, which under Wine asks the window server
 // each time, and was most of the time taken to fill a list of ten thousand
 // items (tools/bench-chooser shows both).
-Status ListAddItem(ListController *controller, const char *text)
+void ListAddItem(ListController *controller, const char *text)
 {
     SendMessageA(controller->control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    return Ok;
 }
 
-Status ListClear(ListController *controller)
+void ListClear(ListController *controller)
 {
     SendMessageA(controller->control, LB_RESETCONTENT, 0, 0);
-    return Ok;
 }
 
 // LB_GETTEXT and CB_GETLBTEXT take no capacity: the length is asked first.
@@ -138,7 +132,7 @@ Status ListSelect(ListController *controller, int index)
     return Ok;
 }
 
-Status FontLineHeight(HWND window, int *height)
+void FontLineHeight(HWND window, int *height)
 {
     auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
     HDC context = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
@@ -149,7 +143,6 @@ Status FontLineHeight(HWND window, int *height)
         *height = metrics.tmHeight + metrics.tmExternalLeading;
         DeleteDC(context);
     }
-    return Ok;
 }
 
 static bool Claims(const WindowMessage *message, int controlId, int *claimed)

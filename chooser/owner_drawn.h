@@ -46,17 +46,17 @@ constexpr int ListItemSize = 260;
 // scaled to the system's DPI.
 constexpr int ComboFieldHeight = 16;
 
-// ---- Attaching (each overwrites its one controller record). Always Ok.
-Status AttachCombo(HWND owner, int userValue, int controlId, ComboController **controller,
-                   SelectionCallback callback);
-Status AttachList(HWND owner, int userValue, int controlId, ListController **controller,
-                  SelectionCallback callback);
+// ---- Attaching (each overwrites its one controller record).
+void AttachCombo(HWND owner, int userValue, int controlId, ComboController **controller,
+                 SelectionCallback callback);
+void AttachList(HWND owner, int userValue, int controlId, ListController **controller,
+                SelectionCallback callback);
 
-// ---- Items. Always Ok.
-Status ComboAddItem(ComboController *controller, const char *text);
-Status ComboSelect(ComboController *controller, int index);
-Status ListAddItem(ListController *controller, const char *text);
-Status ListClear(ListController *controller);
+// ---- Items.
+void ComboAddItem(ComboController *controller, const char *text);
+void ComboSelect(ComboController *controller, int index);
+void ListAddItem(ListController *controller, const char *text);
+void ListClear(ListController *controller);
 // The item's text, or an empty text when there is no such item or it does
 // not fit `capacity` bytes.
 Status ListGetItemText(ListController *controller, int index, char *buffer, int capacity);
@@ -68,8 +68,8 @@ Status ListSelect(ListController *controller, int index);
 void ReadControlItem(HWND control, UINT lengthMessage, UINT textMessage, int index, char *buffer, int capacity);
 
 // tmHeight + tmExternalLeading of the window's font; *height is left alone
-// when the display cannot be asked. Always Ok.
-Status FontLineHeight(HWND window, int *height);
+// when the display cannot be asked.
+void FontLineHeight(HWND window, int *height);
 
 // ---- Message handlers. Each sets *claimed to 1 when the message is for its
 // ---- control and leaves it alone otherwise.

@@ -36,7 +36,7 @@ static void LinkLine(LogLine **list, const char *text, size_t length)
     *list = line;
 }
 
-Status AppendLogLine(const char *format, ...)
+void AppendLogLine(const char *format, ...)
 {
     // Formatting into two bytes less keeps room for CR and LF after the
     // longest line, whose tail is cut.
@@ -46,15 +46,14 @@ Status AppendLogLine(const char *format, ...)
     int formatted = FormatTextV(text, sizeof text - 2, format, arguments);
     va_end(arguments);
     if (formatted < 0)
-        return Ok;
+        return;
     size_t length = strlen(text);
     if (length == 0)
-        return Ok;
+        return;
     // Each action's success is in the run log as its record line.
     RunLog("done: %s", text);
     memcpy(text + length, "\r\n", 2);
     LinkLine(&InstallLog, text, length + 2);
-    return Ok;
 }
 
 Status InstallDirectory(char *directory)
@@ -326,7 +325,7 @@ Status WriteInstallRecord(const char *directory)
     if (NormalizePath(directory, strlen(directory), normal)) {
         length = strlen(normal);
         if (length > 0 && normal[length - 1] == '\\')
-            --length; // a drive root keeps its separator
+            --length; // NormalizePath leaves a drive root its separator; the join adds one
     }
     if (length == 0 || length + 1 + sizeof RecordFileName > sizeof path)
         return RecordOwnError("The install record cannot be written: the path %s\\%s is too long.", directory,

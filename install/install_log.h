@@ -30,13 +30,13 @@ constexpr size_t LogLineSize = 520;
 // uninstall command that fits 520 bytes.
 constexpr size_t RegistryValueSize = 524;
 
-// Links the formatted line, CR LF added, in at the head. Always Ok: an empty
+// Links the formatted line, CR LF added, in at the head. An empty
 // line, a formatting failure or a failed allocation add nothing, and a line
 // longer than LogLineSize - 3 characters is cut to that length. The lines
 // of the install sequence are far shorter (a directory has at most 259
 // characters); a cut line that reached the install record would make the
 // uninstaller refuse the record, never act on a wrong path.
-Status AppendLogLine(const char *format, ...) PRINTF_LIKE(1, 2);
+void AppendLogLine(const char *format, ...) PRINTF_LIKE(1, 2);
 
 // MakeDirectoryChain on `directory`, the directory itself included; logs
 // "dir:<directory>" on Ok, also when every directory existed already. Each
@@ -69,8 +69,9 @@ Status InstallRegistryNumber(const char *path, uint32_t number);
 // The uninstall command line for an install directory D:
 // "D\Uninstall.exe" "D\install.log" with the double quotes, 2n + 31
 // characters for a directory of n. Refused (code 0, the buffer empty) when it
-// does not fit `capacity` bytes with its terminator; with RegistryValueSize
-// that is a directory of more than 244 characters.
+// does not fit `capacity` bytes with its terminator; in the 520 bytes of the
+// uninstall entry's values that is a directory of more than
+// MaxDirectoryLength (244) characters.
 Status FormatUninstallString(const char *directory, char *buffer, size_t capacity);
 
 // What install.log in the canonical install `directory` is: *ours when it

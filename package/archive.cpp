@@ -191,11 +191,11 @@ bool ReadLocalHeader(const uint8_t *position, LocalHeader *header, const uint8_t
     return true;
 }
 
-// Always Ok. Sets *dataOut and *lengthOut only for a stored entry that is
+// Sets *dataOut and *lengthOut only for a stored entry that is
 // found and has a local header; otherwise leaves them as the caller set
 // them (null data: no entry). A compressed entry gives no view: its bytes
 // would not be the entry's content.
-Status ViewEntry(const char *name, const uint8_t **dataOut, uint32_t *lengthOut)
+void ViewEntry(const char *name, const uint8_t **dataOut, uint32_t *lengthOut)
 {
     LocalHeader header;
     const uint8_t *data;
@@ -203,12 +203,10 @@ Status ViewEntry(const char *name, const uint8_t **dataOut, uint32_t *lengthOut)
         *dataOut = data;
         *lengthOut = header.uncompressedSize;
     }
-    return Ok;
 }
 
-// Always Ok; the bytes belong to the archive, so nothing is freed.
-Status ReleaseEntryView(const uint8_t **dataRef)
+// The bytes belong to the archive, so nothing is freed.
+void ReleaseEntryView(const uint8_t **dataRef)
 {
     *dataRef = nullptr;
-    return Ok;
 }

@@ -73,9 +73,9 @@ const uint8_t *FindEntryByName(const char *name);
 // `position`; false otherwise.
 bool ReadLocalHeader(const uint8_t *position, LocalHeader *header, const uint8_t **dataOut);
 
-// Always Ok; sets *dataOut and *lengthOut only for a stored entry that is
+// Sets *dataOut and *lengthOut only for a stored entry that is
 // found and has a whole local header (a compressed entry gives no view).
-Status ViewEntry(const char *name, const uint8_t **dataOut, uint32_t *lengthOut);
+void ViewEntry(const char *name, const uint8_t **dataOut, uint32_t *lengthOut);
 
-// Always Ok; sets *dataRef to null.
-Status ReleaseEntryView(const uint8_t **dataRef);
+// Sets *dataRef to null.
+void ReleaseEntryView(const uint8_t **dataRef);

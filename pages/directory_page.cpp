@@ -47,11 +47,10 @@ LRESULT DirectoryPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return PageButtonHandler(window, message, wParam, lParam);
 }
 
-Status OnDirectoryChosen(const char *path)
+void OnDirectoryChosen(const char *path)
 {
     char canonical[RecordPathSize];
     size_t badName;
     CanonicalDirectory(path, canonical, &badName);
     SetItemText(CurrentPage, IDC_DIRECTORY_EDIT, canonical);
-    return Ok;
 }

@@ -21,8 +21,8 @@ extern int DirectoryBufferSize;
 Status ShowDirectoryPage(const char *text, char *buffer, int capacity);
 LRESULT DirectoryPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The chooser's callback: puts `path` into the page's edit box. Always Ok.
-Status OnDirectoryChosen(const char *path);
+// The chooser's callback: puts `path` into the page's edit box.
+void OnDirectoryChosen(const char *path);
 
 // The program-files folder followed by `suffix`. On a failure the buffer
 // holds the folder alone (or "C:\Program Files").

@@ -75,14 +75,10 @@ static void DescribeProblem(DirectoryProblem problem, const char *path, size_t b
 
 bool ReadInstalledDirectory(char *directory)
 {
-    // The registry reader cuts and restores the path it is given, so it
-    // gets a modifiable copy.
-    char productKey[sizeof Product::ProductKey];
-    memcpy(productKey, Product::ProductKey, sizeof productKey);
     char stored[RecordPathSize];
     DWORD size = sizeof stored;
     size_t badName;
-    return ReadRegistryValue(productKey, stored, &size) == Ok && size != 0 &&
+    return ReadRegistryValue(Product::ProductKey, stored, &size) == Ok && size != 0 &&
            CanonicalDirectory(stored, directory, &badName) == DirectoryClean;
 }
 

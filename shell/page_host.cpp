@@ -22,13 +22,12 @@ Status BeginPage(const char *templateName, Handler handler, int forwardId, int b
     return Ok;
 }
 
-Status EndPage()
+void EndPage()
 {
     OsDestroyWindow(CurrentPage);
     CurrentPage = nullptr;
     PageHandler = nullptr;
     RunFlag = 0;
-    return Ok;
 }
 
 // The program's own dialog that contains `window`: the nearest window up the
@@ -85,16 +84,14 @@ LRESULT PageButtonHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefDlgProcA(window, message, wParam, lParam);
 }
 
-Status SetItemText(HWND dialog, int controlId, const char *text)
+void SetItemText(HWND dialog, int controlId, const char *text)
 {
     SetDlgItemTextA(dialog, controlId, text);
-    return Ok;
 }
 
-Status GetItemText(HWND dialog, int controlId, char *buffer, int capacity)
+void GetItemText(HWND dialog, int controlId, char *buffer, int capacity)
 {
     GetDlgItemTextA(dialog, controlId, buffer, capacity);
-    return Ok;
 }
 
 Status FocusItem(HWND dialog, int controlId)

@@ -22,8 +22,8 @@ extern Status PageResult;
 // PageHandler and RunFlag untouched.
 Status BeginPage(const char *templateName, Handler handler, int forwardId, int backId);
 
-// Destroys the current page and clears the page state. Always Ok.
-Status EndPage();
+// Destroys the current page and clears the page state.
+void EndPage();
 
 // RunFlag of a page whose caller must act before the process ends: the
 // quit message ends the loop and comes back to the caller.
@@ -44,10 +44,9 @@ Status RunPage(int focusId);
 // BM_CLICK, click one.
 LRESULT PageButtonHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Always Ok.
-Status SetItemText(HWND dialog, int controlId, const char *text);
-// Always Ok; the text is cut to fit `capacity` bytes.
-Status GetItemText(HWND dialog, int controlId, char *buffer, int capacity);
+void SetItemText(HWND dialog, int controlId, const char *text);
+// The text is cut to fit `capacity` bytes.
+void GetItemText(HWND dialog, int controlId, char *buffer, int capacity);
 // The status of giving the control the focus.
 Status FocusItem(HWND dialog, int controlId);
 

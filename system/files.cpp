@@ -5,8 +5,8 @@
 #include "system/os.h"
 #include "system/plain_file.h"
 
-// Always Ok. A failed query reads as Missing; the record keeps its report.
-Status GetFileKind(const char *path, FileKind *kind)
+// A failed query reads as Missing; the record keeps its report.
+void GetFileKind(const char *path, FileKind *kind)
 {
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     // A failed query, whether or not it leaves an error code, leaves the
@@ -16,7 +16,6 @@ Status GetFileKind(const char *path, FileKind *kind)
         *kind = Missing;
     else
         *kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Directory : File;
-    return Ok;
 }
 
 // The failed status of CreateFile, with *handle null; Ok with the handle.

@@ -9,8 +9,8 @@
 
 enum FileKind { Missing = 0, File = 1, Directory = 2 };
 
-// Always Ok.
-Status GetFileKind(const char *path, FileKind *kind);
+// What stands at `path`; a failed query reads as Missing.
+void GetFileKind(const char *path, FileKind *kind);
 // Mode 'r' (read an existing file), 'u' (read and write, created when
 // missing) or any other, such as 'w' (read and write, made new: a plain file
 // of that name is deleted first, and anything else there, such as a link,

@@ -62,7 +62,7 @@ Status OpenValueKey(const char *path, HKEY *key, const char **name)
     return OpenRegistryKey(keyText, key);
 }
 
-Status ReadRegistryValue(char *path, char *buffer, DWORD *size)
+Status ReadRegistryValue(const char *path, char *buffer, DWORD *size)
 {
     DWORD capacity = *size;
     const char *valueName;
@@ -121,12 +121,6 @@ Status WriteRegistryValue(const char *path, DWORD type, const void *data, DWORD 
     if (data)
         status = OsRegSetValueEx(key, last + 1, 0, type, static_cast<const BYTE *>(data), size);
     return CloseKeyKeepingStatus(&key, status);
-}
-
-Status SetStringValue(HKEY key, const char *valueName, const char *value)
-{
-    return OsRegSetValueEx(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE *>(value),
-                           static_cast<DWORD>(strlen(value) + 1));
 }
 
 Status CloseKeyKeepingStatus(HKEY *key, Status status)

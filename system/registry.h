@@ -36,7 +36,7 @@ Status OpenValueKey(const char *path, HKEY *key, const char **name);
 // buffer when the path names no key (no backslash, an unlisted root, a value
 // right under a root). On any failure size 0 and a zeroed buffer, never a
 // part of the value. A key text that does not fit KeyTextSize names no key.
-Status ReadRegistryValue(char *path, char *buffer, DWORD *size);
+Status ReadRegistryValue(const char *path, char *buffer, DWORD *size);
 
 // Creates (or opens) the key of `path` and sets its value to `value` as a
 // REG_SZ with its terminator; a null value only creates the key. Ok, doing
@@ -46,9 +46,6 @@ Status WriteRegistryString(const char *path, const char *value);
 // The same for `size` bytes of `data` as a value of `type`; null data only
 // creates the key.
 Status WriteRegistryValue(const char *path, DWORD type, const void *data, DWORD size);
-
-// Sets `valueName` of `key` to `value`, terminator stored.
-Status SetStringValue(HKEY key, const char *valueName, const char *value);
 
 // Closes *key (when not null) and sets it to null. The earlier status when
 // it is not Ok (a failed close still lands in the record), else the close's.

@@ -123,8 +123,8 @@ std::vector<uint8_t> StoredArchive(const std::string &name, const std::string &c
 TEST(InstallLogTest, LinesAreLinkedNewestFirstAndEndInCrLf)
 {
     const LogLine *before = InstallLog;
-    EXPECT_EQ(Ok, AppendLogLine("dir:%s", "C:\\P"));
-    EXPECT_EQ(Ok, AppendLogLine("file:%s\\%s", "C:\\P", "Italian.dic"));
+    AppendLogLine("dir:%s", "C:\\P");
+    AppendLogLine("file:%s\\%s", "C:\\P", "Italian.dic");
     std::vector<std::string> expected = {"file:C:\\P\\Italian.dic\r\n", "dir:C:\\P\r\n"};
     EXPECT_EQ(expected, LinesSince(before));
     ASSERT_NE(nullptr, InstallLog);
@@ -136,8 +136,8 @@ TEST(InstallLogTest, EmptyLineIsNotAdded)
 {
     AppendLogLine("%s", "first");
     const LogLine *before = InstallLog;
-    EXPECT_EQ(Ok, AppendLogLine("%s", ""));
-    EXPECT_EQ(Ok, AppendLogLine("%s%s", "", ""));
+    AppendLogLine("%s", "");
+    AppendLogLine("%s%s", "", "");
     EXPECT_EQ(before, InstallLog);
 }
 
@@ -161,7 +161,7 @@ TEST(InstallLogTest, LongLineIsCutTo517Characters)
         SCOPED_TRACE(c.length);
         const LogLine *before = InstallLog;
         std::string text(c.length, 'x');
-        EXPECT_EQ(Ok, AppendLogLine("%s", text.c_str()));
+        AppendLogLine("%s", text.c_str());
         EXPECT_EQ(std::vector<std::string>{std::string(c.kept, 'x') + "\r\n"}, LinesSince(before));
     }
 }

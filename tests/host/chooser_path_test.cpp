@@ -65,7 +65,7 @@ TEST(ChooserPathTest, DepthCountsLevelsBelowADriveRoot)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         int depth = -1;
-        EXPECT_EQ(PathDepth(c.path, &depth), Ok);
+        PathDepth(c.path, &depth);
         EXPECT_EQ(depth, c.depth);
     }
 }
@@ -119,11 +119,11 @@ TEST(ChooserPathTest, NormaliseKeepsTheLongestExistingLeadingRun)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
         char path[ChooserPathSize] = "junk";
-        EXPECT_EQ(NormalisePathWith(path, c.start, FakeExists), Ok);
+        NormalisePathWith(path, c.start, FakeExists);
         EXPECT_STREQ(path, c.path);
     }
     char path[ChooserPathSize];
-    EXPECT_EQ(NormalisePathWith(path, nullptr, FakeExists), Ok);
+    NormalisePathWith(path, nullptr, FakeExists);
     EXPECT_STREQ(path, "c:\\");
 }
 
@@ -149,7 +149,7 @@ TEST(ChooserPathTest, NormaliseStopsBeforeAComponentThatWouldNotFit)
         Asked.clear();
         char path[ChooserPathSize + 1];
         path[ChooserPathSize] = 'x';
-        EXPECT_EQ(NormalisePathWith(path, c.start.c_str(), FakeExists), Ok);
+        NormalisePathWith(path, c.start.c_str(), FakeExists);
         EXPECT_EQ(std::string(path), c.path);
         EXPECT_EQ(path[ChooserPathSize], 'x');
         for (const std::string &asked : Asked)
