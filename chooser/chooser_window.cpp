@@ -19,7 +19,7 @@
 // ---- the dispatcher and the chooser's handlers.
 HWND ChooserWindow;
 HWND ChooserOwner;
-char ChooserPath[ChooserPathSize];
+char ChooserPath[PathSize];
 int ChooserDepth;
 ChooserCallbackFunction ChooserCallback;
 static ComboController *DriveCombo;
@@ -250,7 +250,7 @@ void FillDriveCombo(const char *start)
 {
     // The first component as a drive root names it ("c:" is "c:\\"); any
     // longer matches no drive.
-    char drive[ChooserPathSize];
+    char drive[PathSize];
     SplitPathComponent(start, drive, sizeof drive);
     JoinPath(drive, sizeof drive, "");
 
@@ -284,7 +284,7 @@ Status FillDirectoryList(const char *path)
     // with the open-folder icon. A path cut back by KeepListablePart always
     // has items that fit; one that did not would show as an empty line,
     // keeping every later item at the index of its level.
-    char running[ChooserPathSize];
+    char running[PathSize];
     running[0] = '\0';
     char component[ListEntrySize];
     char item[ListEntrySize];
@@ -323,10 +323,10 @@ Status FillDirectoryList(const char *path)
     // not fit, is left out: it could not be moved into.
     int count = 0;
     char *pool = nullptr;
-    ListingRecord *records = nullptr;
-    Status status = ListDirectory(&count, &pool, &records, path, ListedDirectories);
+    ListingEntry *listed = nullptr;
+    Status status = ListDirectory(&count, &pool, &listed, path, ListedDirectories);
     if (status == Ok) {
-        SortListing(count, pool, records);
+        SortListing(count, pool, listed);
         int folderList, folderIcon;
         ClosedFolderIcon(&folderList, &folderIcon);
         size_t room = ListNameRoom(level);
@@ -334,19 +334,19 @@ Status FillDirectoryList(const char *path)
         // cut back to the directory after the item.
         size_t directoryLength = strlen(running);
         for (int i = 0; i < count; ++i) {
-            const char *name = pool + records[i].nameOffset;
+            const char *name = pool + listed[i].nameOffset;
             if (!JoinPath(running, sizeof running, name))
                 continue;
             imageList = folderList;
             icon = folderIcon;
-            if (!IsPlainDirectory(records[i].attributes))
+            if (!IsPlainDirectory(listed[i].attributes))
                 SystemIcon(running, 0, 0, &imageList, &icon);
             running[directoryLength] = '\0';
             if (MakeListItem(item, room, level, imageList, icon, name))
                 ListAddItem(DirectoryList, item);
         }
     }
-    FreeListing(&pool, &records);
+    FreeListing(&pool, &listed);
     return status;
 }
 

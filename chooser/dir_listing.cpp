@@ -26,7 +26,7 @@ unsigned char *BlockOf(void *buffer)
 
 Status HeapFailure(const char *callName, size_t size)
 {
-    return RecordCodeError(NotEnoughMemoryCode, callName, "%lu", static_cast<unsigned long>(size));
+    return ReportCodeError(NotEnoughMemoryCode, callName, "%lu", static_cast<unsigned long>(size));
 }
 
 // Gives `block` (a block of ours, or null for a new one) `size` bytes for
@@ -130,7 +130,7 @@ int CompareNames(const char *left, const char *right)
 // A Shell sort: a fraction of std::sort's code, and with these gaps (each
 // beyond 701 about 2.25 times the next) as quick for the few thousand names
 // a folder holds.
-void SortListing(int count, const char *pool, ListingRecord *records)
+void SortListing(int count, const char *pool, ListingEntry *listed)
 {
     static constexpr int Gaps[] = {1, 4, 10, 23, 57, 132, 301, 701, 1577, 3548, 7983, 17961, 40412, 90927, 204585, 460316, 1035711};
     int gapIndex = 0;
@@ -139,22 +139,22 @@ void SortListing(int count, const char *pool, ListingRecord *records)
     for (; gapIndex >= 0; --gapIndex) {
         const int gap = Gaps[gapIndex];
         for (int i = gap; i < count; ++i) {
-            ListingRecord moving = records[i];
+            ListingEntry moving = listed[i];
             int j = i;
-            for (; j >= gap && CompareNames(pool + moving.nameOffset, pool + records[j - gap].nameOffset) < 0; j -= gap)
-                records[j] = records[j - gap];
-            records[j] = moving;
+            for (; j >= gap && CompareNames(pool + moving.nameOffset, pool + listed[j - gap].nameOffset) < 0; j -= gap)
+                listed[j] = listed[j - gap];
+            listed[j] = moving;
         }
     }
 }
 
-Status FreeListing(char **pool, ListingRecord **records)
+Status FreeListing(char **pool, ListingEntry **listed)
 {
     void *block = *pool;
     BufferFree(&block);
     *pool = nullptr;
-    block = *records;
+    block = *listed;
     BufferFree(&block);
-    *records = nullptr;
+    *listed = nullptr;
     return Ok;
 }

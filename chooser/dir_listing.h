@@ -1,16 +1,16 @@
 // Directory listing: one directory search at a time, listings as an array of
-// records and a pool of names, sorting by name, and the path-text helpers.
+// entries and a pool of names, sorting by name, and the path-text helpers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "system/path_size.h"
 #include "system/status.h"
 
-// The longest name an entry can have, and a directory search text (path,
-// backslash, pattern, NUL).
+// The longest name an entry can have. A directory search text (path,
+// backslash, pattern, NUL) has PathSize bytes.
 constexpr size_t EntryNameSize = 256;
-constexpr size_t SearchTextSize = 260;
 
 struct DirEntry {
     int kind;            // a FileKind: Directory or File
@@ -19,7 +19,7 @@ struct DirEntry {
     char name[EntryNameSize];
 };
 
-struct ListingRecord {
+struct ListingEntry {
     int kind;            // a FileKind
     uint32_t fileSize;
     uint32_t attributes;
@@ -67,7 +67,7 @@ Status EndDirSearch();
 // One entry of `directory` per call ("." and ".." skipped); *endOfList 1 at
 // the end of the directory or on a failure. Names of EntryNameSize
 // characters or more are skipped too, never cut. A search text (directory,
-// backslash, pattern) longer than SearchTextSize with its NUL fails as
+// backslash, pattern) longer than PathSize with its NUL fails as
 // "FindFirstFile" with the system's code for a name that is too long.
 Status NextDirEntry(const char *directory, DirEntry *entry, const char *pattern, int *endOfList);
 
@@ -75,11 +75,11 @@ Status NextDirEntry(const char *directory, DirEntry *entry, const char *pattern,
 // ---- a failure.
 // The entries that pass `flags`, in the system's order: Ok at the end of the
 // directory; a failed search or a full heap ends the listing with that
-// status and the records gathered so far in *count.
-Status ListDirectory(int *count, char **pool, ListingRecord **records, const char *directory, unsigned flags);
+// status and the entries gathered so far in *count.
+Status ListDirectory(int *count, char **pool, ListingEntry **listed, const char *directory, unsigned flags);
 // By name, ASCII letters folded to lower case, other bytes unsigned.
-void SortListing(int count, const char *pool, ListingRecord *records);
+void SortListing(int count, const char *pool, ListingEntry *listed);
 // SortListing's order: negative, 0 or positive; a name sorts before every
 // longer name that starts with it.
 int CompareNames(const char *left, const char *right);
-Status FreeListing(char **pool, ListingRecord **records);
+Status FreeListing(char **pool, ListingEntry **listed);

@@ -8,7 +8,7 @@
 #include "system/os.h"
 
 namespace {
-constexpr size_t FirstRecords = 64;
+constexpr size_t FirstEntries = 64;
 constexpr size_t PoolBlock = 2048;
 
 // ---- Written by NextDirEntry, ResetDirSearch and EndDirSearch only. Null
@@ -20,7 +20,7 @@ HANDLE SearchHandle;
 // that does not fit fails as the system fails a path that is too long.
 Status StartSearch(const char *directory, const char *pattern, WIN32_FIND_DATAA *found)
 {
-    char text[SearchTextSize];
+    char text[PathSize];
     size_t length = strlen(directory);
     bool fits = length < sizeof text;
     if (fits) {
@@ -29,11 +29,11 @@ Status StartSearch(const char *directory, const char *pattern, WIN32_FIND_DATAA 
             fits = JoinPath(text, sizeof text, pattern) != nullptr;
     }
     if (!fits)
-        return RecordCodeError(ERROR_FILENAME_EXCED_RANGE, OsCallName(FindFirstFileCall), "%s", directory);
+        return ReportCodeError(ERROR_FILENAME_EXCED_RANGE, OsCallName(FindFirstFileCall), "%s", directory);
     Status status = OsFindFirstFile(text, found, &SearchHandle);
     if (status == Ok && SearchHandle == INVALID_HANDLE_VALUE)
         // Failed without an error code: still no listing to give.
-        status = RecordCodeError(0, OsCallName(FindFirstFileCall), "%s", text);
+        status = ReportCodeError(0, OsCallName(FindFirstFileCall), "%s", text);
     if (status != Ok)
         SearchHandle = nullptr;
     return status;
@@ -109,11 +109,11 @@ Status NextDirEntry(const char *directory, DirEntry *entry, const char *pattern,
 
 namespace {
 // Stores one entry at the end of the listing, growing both buffers first.
-Status AppendEntry(const DirEntry &entry, int count, size_t *poolUsed, char **pool, ListingRecord **records)
+Status AppendEntry(const DirEntry &entry, int count, size_t *poolUsed, char **pool, ListingEntry **listed)
 {
-    void *block = *records;
-    Status status = BufferReserve(&block, (count + 1) * sizeof(ListingRecord), FirstRecords * sizeof(ListingRecord));
-    *records = static_cast<ListingRecord *>(block);
+    void *block = *listed;
+    Status status = BufferReserve(&block, (count + 1) * sizeof(ListingEntry), FirstEntries * sizeof(ListingEntry));
+    *listed = static_cast<ListingEntry *>(block);
     size_t nameSize = strlen(entry.name) + 1;
     if (status == Ok) {
         block = *pool;
@@ -123,26 +123,26 @@ Status AppendEntry(const DirEntry &entry, int count, size_t *poolUsed, char **po
     if (status != Ok)
         return status;
 
-    ListingRecord &record = (*records)[count];
-    record.kind = entry.kind;
-    record.fileSize = entry.fileSize;
-    record.attributes = entry.attributes;
-    record.nameOffset = static_cast<uint32_t>(*poolUsed);
+    ListingEntry &slot = (*listed)[count];
+    slot.kind = entry.kind;
+    slot.fileSize = entry.fileSize;
+    slot.attributes = entry.attributes;
+    slot.nameOffset = static_cast<uint32_t>(*poolUsed);
     memcpy(*pool + *poolUsed, entry.name, nameSize);
     *poolUsed += nameSize;
     return Ok;
 }
 } // namespace
 
-Status ListDirectory(int *count, char **pool, ListingRecord **records, const char *directory, unsigned flags)
+Status ListDirectory(int *count, char **pool, ListingEntry **listed, const char *directory, unsigned flags)
 {
     *count = 0;
-    void *recordBlock = nullptr;
+    void *entryBlock = nullptr;
     void *poolBlock = nullptr;
-    Status status = BufferAllocate(&recordBlock, FirstRecords * sizeof(ListingRecord));
+    Status status = BufferAllocate(&entryBlock, FirstEntries * sizeof(ListingEntry));
     if (status == Ok)
         status = BufferAllocate(&poolBlock, PoolBlock);
-    *records = static_cast<ListingRecord *>(recordBlock);
+    *listed = static_cast<ListingEntry *>(entryBlock);
     *pool = static_cast<char *>(poolBlock);
     if (status != Ok)
         return status;
@@ -158,7 +158,7 @@ Status ListDirectory(int *count, char **pool, ListingRecord **records, const cha
             break;
         if (FilteredOut(entry, flags))
             continue;
-        status = AppendEntry(entry, held, &poolUsed, pool, records);
+        status = AppendEntry(entry, held, &poolUsed, pool, listed);
         if (status != Ok)
             break;
         ++held;

@@ -46,7 +46,7 @@ constexpr int ListItemSize = 260;
 // scaled to the system's DPI.
 constexpr int ComboFieldHeight = 16;
 
-// ---- Attaching (each overwrites its one controller record).
+// ---- Attaching (each overwrites its one controller).
 void AttachCombo(HWND owner, int userValue, int controlId, ComboController **controller,
                  SelectionCallback callback);
 void AttachList(HWND owner, int userValue, int controlId, ListController **controller,

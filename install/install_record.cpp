@@ -84,7 +84,7 @@ bool NormalizePath(const char *text, size_t length, char *path)
                 continue;
             character = '\\';
         }
-        if (out + 1 >= RecordPathSize)
+        if (out + 1 >= PathSize)
             return false;
         path[out++] = character;
     }
@@ -272,7 +272,7 @@ RecordProblem ParseEntry(const char *directory, const size_t *ends, const Line &
         record->keys |= 1u << key;
         return RecordValid;
     }
-    char path[RecordPathSize];
+    char path[PathSize];
     if (!NormalizePath(rest.text, rest.length, path))
         return RecordPathOutside;
     if (kind == RecordDirLine) {

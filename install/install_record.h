@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "shell/product.h"
+#include "system/path_size.h"
 
 inline constexpr char RecordHeader[] = "Quenlit install record 1";
 inline constexpr char RecordEnd[] = "end";
@@ -45,8 +46,6 @@ inline constexpr char KeptExtension[] = "ol~";
 // Bounds of a record: the whole file, and one line without its CR LF.
 constexpr size_t RecordSizeLimit = 65536;
 constexpr size_t RecordLineLimit = 517;
-// Paths, terminator included.
-constexpr size_t RecordPathSize = 260;
 // "C:\a\b\..." of at most 259 characters has at most 129 levels.
 constexpr int MaxDirectoryLevels = 130;
 
@@ -96,13 +95,13 @@ const char *RecordProblemText(RecordProblem problem);
 
 // `length` characters of `text` as a path with backslashes only, separators
 // not doubled and no trailing separator (a drive root keeps its own). False
-// when the result does not fit RecordPathSize or the text holds a NUL.
+// when the result does not fit PathSize or the text holds a NUL.
 bool NormalizePath(const char *text, size_t length, char *path);
 
 // An install directory of more characters than this does not fit: the
 // uninstall command ("D\Uninstall.exe" "D\install.log", 2n + 31
 // characters) must fit its 520-byte value, and every path of the record
-// (D\Uninstall.exe the longest) its RecordPathSize.
+// (D\Uninstall.exe the longest) its PathSize.
 constexpr size_t MaxDirectoryLength = 244;
 
 // What is wrong with an install directory, in the order the rule finds it.

@@ -36,13 +36,13 @@ static JournalEntry *NewEntry(JournalKind kind, const char *path, uint32_t type,
     return entry;
 }
 
-Status RecordChange(JournalKind kind, const char *path, uint32_t type, const void *data, uint32_t size)
+Status JournalChange(JournalKind kind, const char *path, uint32_t type, const void *data, uint32_t size)
 {
     if (FindChange(kind, path))
         return Ok;
     JournalEntry *entry = NewEntry(kind, path, type, data, size);
     if (!entry)
-        return RecordOwnError("There is not enough memory to record the change of %s.", path);
+        return ReportOwnError("There is not enough memory to record the change of %s.", path);
     Status status = JournalWriter ? JournalWriter(entry) : Ok;
     if (status != Ok) {
         free(entry);
@@ -70,18 +70,18 @@ JournalProblem LoadJournal(const char *text, size_t size, char *directory, int *
 
 Status RollBackJournal(UndoChange undo)
 {
-    ErrorRecord first = {};
+    ErrorReport first = {};
     Status result = Ok;
     while (JournalEntry *entry = TheJournal) {
         if (undo(entry) != Ok && result == Ok) {
-            first = TheErrorRecord;
-            result = &TheErrorRecord;
+            first = TheErrorReport;
+            result = &TheErrorReport;
         }
         TheJournal = entry->older;
         free(entry);
     }
     if (result != Ok)
-        TheErrorRecord = first;
+        TheErrorReport = first;
     return result;
 }
 

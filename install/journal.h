@@ -4,11 +4,11 @@
 // or finish it are the caller's (install/transaction.cpp), handed in, so the
 // host tests run the journal's logic under the sanitizers.
 //
-// The verbs are the only way in: an action records a change before it makes
-// it (a failed record means it must not make it); RollBackJournal undoes the
+// The verbs are the only way in: an action journals a change before it makes
+// it (a failed entry means it must not make it); RollBackJournal undoes the
 // changes newest first and ends the journal; CommitJournal finishes them and
-// ends the journal. A change is recorded
-// once: a retried action that records it again keeps the first entry, so
+// ends the journal. A change is journalled
+// once: a retried action that journals it again keeps the first entry, so
 // the earliest kept file and the earliest value are never lost.
 #pragma once
 
@@ -52,11 +52,11 @@ const JournalEntry *FindChange(JournalKind kind, const char *path);
 using WriteChange = Status (*)(const JournalEntry *entry);
 extern WriteChange JournalWriter;
 
-// Records a change that is about to be made: Ok, or a failed status (code
-// 0, nothing recorded) when there is no memory or the writer fails, and the
+// Journals a change that is about to be made: Ok, or a failed status (code
+// 0, nothing journalled) when there is no memory or the writer fails, and the
 // change must then not be made. Ok without a new entry when the change is
-// recorded already.
-Status RecordChange(JournalKind kind, const char *path, uint32_t type, const void *data, uint32_t size);
+// journalled already.
+Status JournalChange(JournalKind kind, const char *path, uint32_t type, const void *data, uint32_t size);
 
 
 // Undoes one change; Ok when it is undone (or was never made).
@@ -65,7 +65,7 @@ using UndoChange = Status (*)(const JournalEntry *entry);
 using FinishChange = void (*)(const JournalEntry *entry);
 
 // Undoes every change, newest first, and empties the journal. Ok when each
-// was undone; otherwise the first failure's status (its record restored
+// was undone; otherwise the first failure's status (its report restored
 // after the later steps). A change that could not be undone is forgotten
 // too: a later commit must never delete the earlier file it kept aside,
 // which the next run's cleanup puts back instead.

@@ -52,7 +52,7 @@ size_t FormatJournalStart(const char *directory, char *text)
 size_t FormatJournalLine(JournalKind kind, const char *path, uint32_t type, const uint8_t *data, uint32_t size,
                          char *line)
 {
-    if (strlen(path) >= RecordPathSize || size > JournalValueLimit)
+    if (strlen(path) >= PathSize || size > JournalValueLimit)
         return 0;
     const char *prefix = kind == JournalDirectory ? MadePrefix
                          : kind == JournalKey     ? KeyPrefix
@@ -107,7 +107,7 @@ bool IsLevel(const char *directory, const char *path)
     size_t length = strlen(path);
     for (int i = 0; i < levels; ++i)
         if (ends[i] == length) {
-            char level[RecordPathSize];
+            char level[PathSize];
             memcpy(level, directory, length);
             level[length] = '\0';
             return SamePathText(level, path);
@@ -120,7 +120,7 @@ bool IsProductFile(const char *directory, const char *path)
     const char *separator = strrchr(path, '\\');
     if (!separator)
         return false;
-    char folder[RecordPathSize];
+    char folder[PathSize];
     size_t length = static_cast<size_t>(separator - path);
     memcpy(folder, path, length);
     folder[length] = '\0';
@@ -143,10 +143,10 @@ bool IsProductKeyLevel(const Line &path)
             if (key[i] != '\\')
                 continue;
             if (++separators >= 3 && i == path.length) {
-                char level[RecordPathSize];
+                char level[PathSize];
                 memcpy(level, key, i);
                 level[i] = '\0';
-                char given[RecordPathSize];
+                char given[PathSize];
                 memcpy(given, path.text, path.length);
                 given[path.length] = '\0';
                 if (SamePathText(level, given))
@@ -207,7 +207,7 @@ JournalProblem ReadValue(const Line &rest, TakeJournalEntry take)
     uint8_t data[JournalValueLimit];
     if (bar && !ReadEarlierData({bar, rest.length - path.length}, &type, data, &size))
         return JournalBadValue;
-    char text[RecordPathSize];
+    char text[PathSize];
     memcpy(text, path.text, path.length);
     text[path.length] = '\0';
     if (take && !take(JournalValue, text, type, data, size))
@@ -235,9 +235,9 @@ JournalProblem ReadEntry(const char *directory, const Line &line, TakeJournalEnt
     } else {
         return JournalUnknownLine;
     }
-    char path[RecordPathSize];
+    char path[PathSize];
     if (kind == JournalKey) {
-        if (rest.length >= RecordPathSize || !IsProductKeyLevel(rest))
+        if (rest.length >= PathSize || !IsProductKeyLevel(rest))
             return JournalForeignKey;
         memcpy(path, rest.text, rest.length);
         path[rest.length] = '\0';

@@ -43,7 +43,7 @@ inline constexpr char JournalFileName[] = "Orlenby Quenlit setup.journal";
 // and the whole file (129 levels, three files, the keys and fifteen values
 // of the longest data fit it).
 constexpr uint32_t JournalValueLimit = 1024;
-constexpr size_t JournalLineSize = RecordPathSize + 32 + 2 * JournalValueLimit;
+constexpr size_t JournalLineSize = PathSize + 32 + 2 * JournalValueLimit;
 constexpr size_t JournalSizeLimit = 131072;
 
 enum JournalProblem {
@@ -78,7 +78,7 @@ using TakeJournalEntry = bool (*)(JournalKind kind, const char *path, uint32_t t
                                   uint32_t size);
 
 // Reads `size` bytes of a journal: the install directory into `directory`
-// (RecordPathSize bytes) and each entry handed to `take`, then JournalValid.
+// (PathSize bytes) and each entry handed to `take`, then JournalValid.
 // Nothing is handed on before the whole file is checked. On a problem,
 // *problemLine says where (1-based).
 JournalProblem ParseJournal(const char *text, size_t size, char *directory, TakeJournalEntry take,

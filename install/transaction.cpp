@@ -28,7 +28,7 @@ const char *RunningFile;
 
 bool IsMissingCode()
 {
-    int32_t code = TheErrorRecord.code;
+    int32_t code = TheErrorReport.code;
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME;
 }
 
@@ -51,7 +51,7 @@ Status Rename(const char *from, const char *to)
 // earlier file was never moved, and is in place.
 Status UndoFile(const JournalEntry *entry)
 {
-    char kept[RecordPathSize];
+    char kept[PathSize];
     KeptName(entry->path, kept);
     bool running = RunningFile && SamePathText(entry->path, RunningFile);
     if (running)
@@ -117,7 +117,7 @@ Status UndoOnce(const JournalEntry *entry)
         status = UndoKey(entry);
     else
         status = UndoValue(entry);
-    if (status != Ok && (IsMissingCode() || TheErrorRecord.code == ERROR_DIR_NOT_EMPTY) &&
+    if (status != Ok && (IsMissingCode() || TheErrorReport.code == ERROR_DIR_NOT_EMPTY) &&
         (entry->kind != JournalValue || entry->type == JournalAbsent))
         return Ok;
     return status;
@@ -128,7 +128,7 @@ Status Undo(const JournalEntry *entry)
     Status status;
     for (int attempt = UndoAttempts; (status = UndoOnce(entry)) != Ok && --attempt > 0;)
         Sleep(UndoPause);
-    RunLog("Rollback: %s %s", status == Ok ? "undone" : TheErrorRecord.text, entry->path);
+    RunLog("Rollback: %s %s", status == Ok ? "undone" : TheErrorReport.text, entry->path);
     return status;
 }
 
@@ -136,7 +136,7 @@ void Finish(const JournalEntry *entry)
 {
     if (entry->kind != JournalFile || entry->type != JournalReplaced)
         return;
-    char kept[RecordPathSize];
+    char kept[PathSize];
     KeptName(entry->path, kept);
     // A read-only earlier file cannot be deleted as it is.
     OsSetFileAttributes(kept, FILE_ATTRIBUTE_NORMAL);
@@ -187,7 +187,7 @@ static Status KeepEarlierFile(const char *path, const char *kept, DWORD attribut
 // earlier file or the new one at every moment.
 static Status Place(const char *temporary, const char *path)
 {
-    char kept[RecordPathSize];
+    char kept[PathSize];
     KeptName(path, kept);
     const JournalEntry *entry = FindChange(JournalFile, path);
     FileKind kind;
@@ -196,7 +196,7 @@ static Status Place(const char *temporary, const char *path)
     GetFileKind(kept, &keptKind);
     bool keep = kind == File && (!entry || (entry->type == JournalReplaced && keptKind == Missing));
     // A folder in the way is no file of ours: the rename fails on it.
-    Status status = kind == Directory ? Ok : RecordChange(JournalFile, path, keep ? JournalReplaced : JournalCreated,
+    Status status = kind == Directory ? Ok : JournalChange(JournalFile, path, keep ? JournalReplaced : JournalCreated,
                                                           nullptr, 0);
     DWORD attributes = 0;
     OsGetFileAttributes(path, &attributes);
@@ -206,6 +206,14 @@ static Status Place(const char *temporary, const char *path)
         status = OsSetFileAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY);
     if (status == Ok)
         status = Rename(temporary, path);
+    return status;
+}
+
+Status NameRealFile(Status status, const char *temporary, const char *path)
+{
+    char *named = status != Ok ? strstr(TheErrorReport.text, temporary) : nullptr;
+    if (named)
+        memcpy(named, path, strlen(path));
     return status;
 }
 
@@ -219,7 +227,7 @@ Status PutFileInPlace(Status written, const char *temporary, const char *path)
     return status;
 }
 
-Status RecordNewKeys(const char *path)
+Status JournalNewKeys(const char *path)
 {
     char keyText[KeyTextSize];
     const char *name;
@@ -237,14 +245,14 @@ Status RecordNewKeys(const char *path)
         if (OpenRegistryKey(keyText, &key) == Ok)
             CloseKeyKeepingStatus(&key, Ok);
         else if (IsMissingCode())
-            status = RecordChange(JournalKey, keyText, 0, nullptr, 0);
+            status = JournalChange(JournalKey, keyText, 0, nullptr, 0);
         if (end)
             *end = '\\';
     }
     return status;
 }
 
-Status RecordEarlierValue(const char *path)
+Status JournalEarlierValue(const char *path)
 {
     // Room for any value the install would overwrite, as far as the
     // journal's line holds it; a larger one fails the action
@@ -267,7 +275,7 @@ Status RecordEarlierValue(const char *path)
     if (type == JournalAbsent)
         size = 0;
     if (status == Ok)
-        status = RecordChange(JournalValue, path, type, earlier, size);
+        status = JournalChange(JournalValue, path, type, earlier, size);
     return status;
 }
 
@@ -284,11 +292,11 @@ static HANDLE JournalHandle;
 
 static Status GetJournalPath(char *path)
 {
-    char folder[RecordPathSize];
+    char folder[PathSize];
     DWORD size = sizeof folder;
     Status status = ReadRegistryValue(ProgramFilesValue, folder, &size);
-    if (status == Ok && (size == 0 || FormatText(path, RecordPathSize, "%s\\%s", folder, JournalFileName) < 0))
-        status = RecordOwnError("The program-files folder is not known, so the install cannot be journalled.");
+    if (status == Ok && (size == 0 || FormatText(path, PathSize, "%s\\%s", folder, JournalFileName) < 0))
+        status = ReportOwnError("The program-files folder is not known, so the install cannot be journalled.");
     return status;
 }
 
@@ -306,7 +314,7 @@ static Status WriteJournalEntry(const JournalEntry *entry)
     char line[JournalLineSize];
     size_t length = FormatJournalLine(entry->kind, entry->path, entry->type, entry->data, entry->size, line);
     if (length == 0)
-        return RecordOwnError("The change of %s is too large for the journal.", entry->path);
+        return ReportOwnError("The change of %s is too large for the journal.", entry->path);
     return WriteJournalText(line, length);
 }
 
@@ -319,7 +327,7 @@ static void EndJournalFile(bool over)
         return;
     CloseFile(JournalHandle, Ok);
     JournalHandle = nullptr;
-    char path[RecordPathSize];
+    char path[PathSize];
     if (over && GetJournalPath(path) == Ok)
         OsDeleteFile(path);
 }
@@ -330,10 +338,10 @@ static Status WriteLeftoverRecord(const char *directory, const bool *made)
 {
     char *text = static_cast<char *>(malloc(RecordSizeLimit));
     if (!text)
-        return RecordOwnError("There is not enough memory to write the install record.");
+        return ReportOwnError("There is not enough memory to write the install record.");
     constexpr int room = RecordSizeLimit;
-    char path[RecordPathSize];
-    char temporary[RecordPathSize];
+    char path[PathSize];
+    char temporary[PathSize];
     size_t ends[MaxDirectoryLevels];
     int levels = DirectoryLevels(directory, ends);
     int length = FormatText(text, room, "%s\r\n", RecordHeader);
@@ -356,7 +364,7 @@ static Status WriteLeftoverRecord(const char *directory, const bool *made)
     free(text);
     if (status == Ok)
         status = Rename(temporary, path);
-    RunLog("Recovery: %s %s", status == Ok ? "left for the removal:" : TheErrorRecord.text, RunningFile);
+    RunLog("Recovery: %s %s", status == Ok ? "left for the removal:" : TheErrorReport.text, RunningFile);
     return status;
 }
 
@@ -365,8 +373,8 @@ static void DeleteSideFiles(const char *directory, const char *extension)
 {
     for (int i = 0; i <= RecordFileCount; ++i) {
         const char *name = i < RecordFileCount ? RecordFiles[i] : RecordFileName;
-        char path[RecordPathSize];
-        char side[RecordPathSize];
+        char path[PathSize];
+        char side[PathSize];
         int length = FormatText(path, sizeof path, "%s\\%s", directory, name);
         if (length < 0 || static_cast<size_t>(length) >= sizeof path)
             continue;
@@ -376,7 +384,7 @@ static void DeleteSideFiles(const char *directory, const char *extension)
         if (kind == File && IsPlainFile(side)) {
             // A read-only kept copy cannot be deleted as it is.
             OsSetFileAttributes(side, FILE_ATTRIBUTE_NORMAL);
-            RunLog("Cleanup: %s %s", OsDeleteFile(side) == Ok ? "deleted" : TheErrorRecord.text, side);
+            RunLog("Cleanup: %s %s", OsDeleteFile(side) == Ok ? "deleted" : TheErrorReport.text, side);
         }
     }
 }
@@ -388,7 +396,7 @@ static Status RollBackStoppedRun(const char *directory)
     size_t ends[MaxDirectoryLevels];
     int levels = DirectoryLevels(directory, ends);
     for (int i = 0; i < levels; ++i) {
-        char level[RecordPathSize];
+        char level[PathSize];
         memcpy(level, directory, ends[i]);
         level[ends[i]] = '\0';
         made[i] = FindChange(JournalDirectory, level) != nullptr;
@@ -398,7 +406,7 @@ static Status RollBackStoppedRun(const char *directory)
     // What a file on its way in left: never a change of its own.
     DeleteSideFiles(directory, TemporaryExtension);
     Status status = RollBackJournal(Undo);
-    char record[RecordPathSize];
+    char record[PathSize];
     FileKind kind = File;
     if (leftover && FormatText(record, sizeof record, "%s\\%s", directory, RecordFileName) > 0)
         GetFileKind(record, &kind);
@@ -409,7 +417,7 @@ static Status RollBackStoppedRun(const char *directory)
 
 Status RecoverStoppedRun(const char *running)
 {
-    char path[RecordPathSize];
+    char path[PathSize];
     HANDLE file;
     // Without the folder's path the installer can write no journal either.
     if (GetJournalPath(path) != Ok)
@@ -422,7 +430,7 @@ Status RecoverStoppedRun(const char *running)
     char *text = static_cast<char *>(malloc(JournalSizeLimit + 1));
     DWORD size = 0;
     if (!text)
-        status = RecordOwnError("There is not enough memory to read the journal %s.", path);
+        status = ReportOwnError("There is not enough memory to read the journal %s.", path);
     while (status == Ok && size <= JournalSizeLimit) {
         DWORD count = 0;
         status = OsReadFile(file, text + size, static_cast<DWORD>(JournalSizeLimit + 1 - size), &count, nullptr);
@@ -431,14 +439,14 @@ Status RecoverStoppedRun(const char *running)
         size += count;
     }
     status = CloseFile(file, status);
-    char directory[RecordPathSize];
+    char directory[PathSize];
     int line = 0;
     JournalProblem problem = JournalValid;
     if (status == Ok)
         problem = LoadJournal(text, size, directory, &line);
     free(text);
     if (status == Ok && problem != JournalValid)
-        status = RecordOwnError("The journal %s of an install that was stopped cannot be used (line %d: %s), so "
+        status = ReportOwnError("The journal %s of an install that was stopped cannot be used (line %d: %s), so "
                                 "that install cannot be undone. Nothing was changed. Delete the file, then run "
                                 "this program again.",
                                 path, line, JournalProblemText(problem));
@@ -457,9 +465,9 @@ Status RecoverStoppedRun(const char *running)
 
 Status StartInstall(const char *directory)
 {
-    char normal[RecordPathSize];
+    char normal[PathSize];
     if (!NormalizePath(directory, strlen(directory), normal) || !IsCleanDirectory(normal))
-        return RecordOwnError("The install directory %s is not a plain local path, so the install cannot be "
+        return ReportOwnError("The install directory %s is not a plain local path, so the install cannot be "
                               "journalled.",
                               directory);
     // A retry after a failure that changed nothing finds this run's own
@@ -469,7 +477,7 @@ Status StartInstall(const char *directory)
     Status status = RecoverStoppedRun(nullptr);
     if (status == Ok)
         CleanUpLeftovers(normal);
-    char path[RecordPathSize];
+    char path[PathSize];
     if (status == Ok)
         status = GetJournalPath(path);
     if (status == Ok)

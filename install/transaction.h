@@ -15,12 +15,18 @@
 // its own, `temporary` is deleted and the failure returned.
 Status PutFileInPlace(Status written, const char *temporary, const char *path);
 
+// `status`; a failure's report names `path` where it named `temporary`. A
+// failure of a product file's steps names the file the user knows, never
+// the side file it was written as: the two names have the same length, so
+// the side file's name is replaced where the report holds it.
+Status NameRealFile(Status status, const char *temporary, const char *path);
+
 // Journals each key of the registry path's key (HKLM\A\B\value) that does
 // not exist yet, outermost first.
-Status RecordNewKeys(const char *path);
+Status JournalNewKeys(const char *path);
 
 // Journals the value's earlier type and data, or that it is absent.
-Status RecordEarlierValue(const char *path);
+Status JournalEarlierValue(const char *path);
 
 // The end of a successful install: the journal's file is deleted (the
 // commit), then the kept earlier files, and the journal ends.

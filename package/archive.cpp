@@ -90,15 +90,15 @@ Status OpenArchiveBytes(const uint8_t *base, uint32_t size)
     ThePackage.centralDirectory = nullptr;
 
     if (size < 4)
-        return RecordPackageError("is damaged: no end of central directory record");
+        return ReportPackageError("is damaged: no end of central directory record");
     uint32_t at = size - 4;
     while (Read32(base + at) != EndRecordSignature) {
         if (at == 0)
-            return RecordPackageError("is damaged: no end of central directory record");
+            return ReportPackageError("is damaged: no end of central directory record");
         --at;
     }
     if (size - at < EndRecordSize)
-        return RecordPackageError("is damaged: its end of central directory record is cut short");
+        return ReportPackageError("is damaged: its end of central directory record is cut short");
 
     ThePackage.end = base + size;
     ThePackage.endRecord = base + at;

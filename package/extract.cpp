@@ -13,10 +13,10 @@
 #include "package/crc32.h"
 #include "system/files.h"
 #include "system/os.h"
+#include "system/path_size.h"
 
 namespace {
 
-constexpr size_t PathSize = 260;
 constexpr uInt InflateBufferSize = 32768;
 // Raw deflate: no zlib header or trailer, a 32 KiB window.
 constexpr int RawDeflateWindowBits = -15;
@@ -40,7 +40,7 @@ Status JoinPath(char *path, const char *directory, const char *name)
         return Ok;
     // The report quotes the start of the text cut to PathSize.
     path[QuotedLength] = '\0';
-    return RecordOwnError("The path %s... is too long: a path has at most %u characters", path,
+    return ReportOwnError("The path %s... is too long: a path has at most %u characters", path,
                           static_cast<unsigned>(PathSize - 1));
 }
 
@@ -70,7 +70,7 @@ Status InflateToFile(HANDLE file, const uint8_t *data, const LocalHeader &header
     Status result = Ok;
     int code = inflateInit2(&stream, RawDeflateWindowBits);
     if (code != Z_OK)
-        result = RecordOwnError("Decompression setup failed code %d", code);
+        result = ReportOwnError("Decompression setup failed code %d", code);
     while (result == Ok) {
         stream.next_out = buffer;
         stream.avail_out = InflateBufferSize;
@@ -81,7 +81,7 @@ Status InflateToFile(HANDLE file, const uint8_t *data, const LocalHeader &header
         if (code == Z_OK || code == Z_STREAM_END)
             result = WriteCounted(file, buffer, InflateBufferSize - stream.avail_out, written);
         else
-            result = RecordOwnError("Decompression failed code %d", code);
+            result = ReportOwnError("Decompression failed code %d", code);
         // Counted in 64 bits: an entry of 2 GiB or more must not read as
         // finished from the start.
         if (code != Z_OK || written->size >= header.uncompressedSize)
@@ -118,7 +118,7 @@ Status LocateEntry(const char *name, const char *directory, const uint8_t **loca
 {
     *localHeader = FindEntryByName(name);
     if (!*localHeader)
-        return RecordPackageError("has no entry %.*s: get the installer again", QuotedLength, name);
+        return ReportPackageError("has no entry %.*s: get the installer again", QuotedLength, name);
     return JoinPath(path, directory, name);
 }
 
@@ -136,7 +136,7 @@ Status WriteEntryFile(const uint8_t *localHeader, const char *path)
     LocalHeader header;
     const uint8_t *data;
     if (!ReadLocalHeader(localHeader, &header, &data))
-        return RecordPackageError("entry for %.*s is damaged: its local header or data is "
+        return ReportPackageError("entry for %.*s is damaged: its local header or data is "
                                   "missing; get the installer again",
                                   QuotedLength, path);
 
@@ -156,7 +156,7 @@ Status WriteEntryFile(const uint8_t *localHeader, const char *path)
     if (result == Ok && (written.size != header.uncompressedSize || written.crc != header.crc32)) {
         const char *name = reinterpret_cast<const char *>(localHeader) + LocalHeaderFixedSize;
         int shown = header.nameLength < QuotedLength ? header.nameLength : QuotedLength;
-        result = RecordOwnError("The package entry %.*s is damaged (size or CRC-32 does not match)", shown, name);
+        result = ReportOwnError("The package entry %.*s is damaged (size or CRC-32 does not match)", shown, name);
     }
 
     if (result == Ok) {

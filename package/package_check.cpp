@@ -12,16 +12,16 @@ constexpr int QuotedLength = 64;
 Status CheckWholeArchive(const uint8_t *base, uint32_t size, const uint8_t *record, uint32_t recordSize)
 {
     if (recordSize != PackageCheckRecordSize)
-        return RecordPackageError("check record is damaged: %u bytes instead of %u", static_cast<unsigned>(recordSize),
+        return ReportPackageError("check record is damaged: %u bytes instead of %u", static_cast<unsigned>(recordSize),
                                   static_cast<unsigned>(PackageCheckRecordSize));
     uint32_t expectedSize = Read32(record);
     uint32_t expectedCrc = Read32(record + 4);
     if (size != expectedSize)
-        return RecordPackageError("has %u bytes instead of the %u it was built with", static_cast<unsigned>(size),
+        return ReportPackageError("has %u bytes instead of the %u it was built with", static_cast<unsigned>(size),
                                   static_cast<unsigned>(expectedSize));
     uint32_t crc = Crc32(0, base, size);
     if (crc != expectedCrc)
-        return RecordPackageError("is damaged: its CRC-32 is %08X instead of the %08X it was "
+        return ReportPackageError("is damaged: its CRC-32 is %08X instead of the %08X it was "
                                   "built with",
                                   static_cast<unsigned>(crc), static_cast<unsigned>(expectedCrc));
     return Ok;
@@ -31,13 +31,13 @@ Status CheckEntry(const char *name)
 {
     const uint8_t *localHeader = FindEntryByName(name);
     if (!localHeader)
-        return RecordPackageError("has no entry %.*s", QuotedLength, name);
+        return ReportPackageError("has no entry %.*s", QuotedLength, name);
     LocalHeader header;
     const uint8_t *data;
     // The reader answers "no local header" also when the header's name,
     // extra field or data would run past the archive.
     if (!ReadLocalHeader(localHeader, &header, &data))
-        return RecordPackageError("entry %.*s is damaged: its local header or data is missing", QuotedLength, name);
+        return ReportPackageError("entry %.*s is damaged: its local header or data is missing", QuotedLength, name);
     return Ok;
 }
 
@@ -63,11 +63,11 @@ Status ViewCheckedEntry(const char *name, const uint8_t **dataOut, uint32_t *len
     LocalHeader header;
     const uint8_t *data;
     if (!ReadLocalHeader(FindEntryByName(name), &header, &data))
-        return RecordPackageError("has no entry %.*s", QuotedLength, name);
+        return ReportPackageError("has no entry %.*s", QuotedLength, name);
     if (header.method != 0)
-        return RecordPackageError("entry %.*s is compressed and cannot be shown", QuotedLength, name);
+        return ReportPackageError("entry %.*s is compressed and cannot be shown", QuotedLength, name);
     if (Crc32(0, data, header.uncompressedSize) != header.crc32)
-        return RecordPackageError("entry %.*s is damaged: its CRC-32 does not match", QuotedLength, name);
+        return ReportPackageError("entry %.*s is damaged: its CRC-32 does not match", QuotedLength, name);
     *dataOut = data;
     *lengthOut = header.uncompressedSize;
     return Ok;

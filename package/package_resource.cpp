@@ -27,7 +27,7 @@ Status LocateResource(const char *name, const char *type, const uint8_t **bytesO
     if (status != Ok)
         return status;
     if (size == 0)
-        return RecordOwnError("The installer's resource %s cannot be read", name);
+        return ReportOwnError("The installer's resource %s cannot be read", name);
     *bytesOut = static_cast<const uint8_t *>(bytes);
     *sizeOut = size;
     return Ok;

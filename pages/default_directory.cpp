@@ -72,7 +72,7 @@ Status GetDefaultDirectory(char *buffer, int capacity, const char *suffix)
     if (status != Ok)
         return status;
     if (folderLength + strlen(suffix) >= static_cast<size_t>(capacity))
-        return RecordOwnError("The default directory under %s is too long", buffer);
+        return ReportOwnError("The default directory under %s is too long", buffer);
     strcpy(buffer + folderLength, suffix);
     return Ok;
 }

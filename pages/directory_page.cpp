@@ -8,7 +8,6 @@
 char *DirectoryBuffer;
 int DirectoryBufferSize;
 
-static constexpr int BrowseTextSize = 260;
 
 Status ShowDirectoryPage(const char *text, char *buffer, int capacity)
 {
@@ -24,7 +23,7 @@ Status ShowDirectoryPage(const char *text, char *buffer, int capacity)
 
 static void Browse(HWND page)
 {
-    char start[BrowseTextSize];
+    char start[PathSize];
     GetItemText(page, IDC_DIRECTORY_EDIT, start, sizeof start);
     OpenDirectoryChooser(CurrentPage, start, OnDirectoryChosen);
 }
@@ -49,7 +48,7 @@ LRESULT DirectoryPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 void OnDirectoryChosen(const char *path)
 {
-    char canonical[RecordPathSize];
+    char canonical[PathSize];
     size_t badName;
     CanonicalDirectory(path, canonical, &badName);
     SetItemText(CurrentPage, IDC_DIRECTORY_EDIT, canonical);

@@ -20,7 +20,7 @@ Status ShowErrorPage(Status status)
     if (OsCreateDialog(AppInstance, "Error", MainWindow, nullptr, &ErrorWindow) != Ok)
         return status;
     if (ErrorWindow) {
-        SetItemText(ErrorWindow, IDC_ERROR_TEXT, TheErrorRecord.text);
+        SetItemText(ErrorWindow, IDC_ERROR_TEXT, TheErrorReport.text);
         FocusItem(ErrorWindow, IDOK);
     }
     RunPageLoop();

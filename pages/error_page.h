@@ -1,4 +1,4 @@
-// The error page: a popup over the main window that shows the error record
+// The error page: a popup over the main window that shows the error report
 // and offers Cancel, Continue (retry) and Back.
 #pragma once
 

@@ -18,7 +18,7 @@ static void ShowLicenceEntry(const char *entryName)
     const uint8_t *data = nullptr;
     uint32_t length = 0;
     if (ViewCheckedEntry(entryName, &data, &length) != Ok) {
-        SetItemText(CurrentPage, IDC_LICENCE_TEXT, TheErrorRecord.text);
+        SetItemText(CurrentPage, IDC_LICENCE_TEXT, TheErrorReport.text);
         EnableWindow(GetDlgItem(CurrentPage, IDC_LICENCE_AGREE), FALSE);
         return;
     }

@@ -115,8 +115,8 @@ int Refuse(const char *reason, int exitCode)
 // ---- The record
 
 struct Record {
-    char directory[RecordPathSize];
-    char path[RecordPathSize + sizeof RecordFileName];
+    char directory[PathSize];
+    char path[PathSize + sizeof RecordFileName];
     InstallRecord entries;
 };
 
@@ -186,7 +186,7 @@ int LoadRecord(Record *record)
 // into `directory`.
 bool DirectoryOfRecord(const char *text, size_t length, char *directory)
 {
-    char path[RecordPathSize];
+    char path[PathSize];
     return length > 0 && NormalizePath(text, length, path) && RecordDirectory(path, directory);
 }
 
@@ -274,7 +274,7 @@ bool RemoveRecordFile(const Record &record, int index, Outcome *outcome)
 {
     if (!(record.entries.files & (1u << index)))
         return true;
-    char path[RecordPathSize + 16];
+    char path[PathSize + 16];
     Copy(path, record.directory, "\\");
     Copy(path + strlen(path), RecordFiles[index], "");
     return RemoveFile(path, outcome);
@@ -291,8 +291,8 @@ char OwnFolder[MAX_PATH];
 HANDLE Original;
 // Where the original's file was, and where it is now ("" when it was not
 // moved).
-char OriginalPath[RecordPathSize + 16];
-char MovedPath[RecordPathSize + MAX_PATH];
+char OriginalPath[PathSize + 16];
+char MovedPath[PathSize + MAX_PATH];
 
 // The folder just above the directories that the removal may take away:
 // the deepest level of the install directory that the installer did not
@@ -360,7 +360,7 @@ void RemoveDirectories(const Record &record, Outcome *outcome)
     for (int i = levels - 1; i >= 0; --i) {
         if (!record.entries.made[i])
             continue;
-        char path[RecordPathSize];
+        char path[PathSize];
         memcpy(path, record.directory, ends[i]);
         path[ends[i]] = '\0';
         DWORD code = RemoveDirectoryA(path) ? ERROR_SUCCESS : GetLastError();
@@ -395,7 +395,7 @@ void KeyOf(const char *registryPath, char *key)
     key[length] = '\0';
 }
 
-// The string value `name` of an open key into `value` (RecordPathSize * 3
+// The string value `name` of an open key into `value` (PathSize * 3
 // bytes); false when there is none or it is not a string.
 bool ReadString(HKEY key, const char *name, char *value, DWORD capacity)
 {
@@ -412,14 +412,14 @@ bool ReadString(HKEY key, const char *name, char *value, DWORD capacity)
 bool NamesOurRecord(const char *command, const char *directory)
 {
     CommandWord words[MaxCommandWords];
-    char named[RecordPathSize];
+    char named[PathSize];
     return SplitCommandLine(command, words) == 2 && DirectoryOfRecord(words[1].text, words[1].length, named) &&
            SamePathText(named, directory);
 }
 
 void RemoveUninstallEntry(const Record &record, Outcome *outcome)
 {
-    char key[RecordPathSize];
+    char key[PathSize];
     KeyOf(Product::UninstallKey, key);
     HKEY opened;
     LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &opened);
@@ -428,7 +428,7 @@ void RemoveUninstallEntry(const Record &record, Outcome *outcome)
             NoteLeft(outcome, Product::UninstallKey, static_cast<DWORD>(result));
         return;
     }
-    char command[RecordPathSize * 3];
+    char command[PathSize * 3];
     const char *commandName = strrchr(Product::UninstallStringPath, '\\') + 1;
     bool ours = !ReadString(opened, commandName, command, sizeof command) ||
                 NamesOurRecord(command, record.directory);
@@ -461,7 +461,7 @@ void RemoveKeyIfEmpty(const char *key)
 
 void RemoveProductKey(const Record &record, Outcome *outcome)
 {
-    char key[RecordPathSize];
+    char key[PathSize];
     KeyOf(Product::ProductKey, key);
     HKEY opened;
     LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &opened);
@@ -470,8 +470,8 @@ void RemoveProductKey(const Record &record, Outcome *outcome)
             NoteLeft(outcome, Product::ProductKey, static_cast<DWORD>(result));
         return;
     }
-    char stored[RecordPathSize * 3];
-    char normal[RecordPathSize];
+    char stored[PathSize * 3];
+    char normal[PathSize];
     if (ReadString(opened, "", stored, sizeof stored)) {
         // A product key that names another directory belongs to another
         // install of the product, which stays usable.
@@ -550,8 +550,8 @@ bool StartedByTheUninstallerOf(const char *directory)
     Original = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, maker);
     char image[MAX_PATH];
     DWORD length = sizeof image;
-    char normal[RecordPathSize];
-    char expected[RecordPathSize + 16];
+    char normal[PathSize];
+    char expected[PathSize + 16];
     Copy(expected, directory, "\\");
     Copy(expected + strlen(expected), RecordFiles[1], "");
     return Original && QueryFullProcessImageNameA(Original, 0, image, &length) &&
@@ -796,13 +796,13 @@ int RunUninstaller(const CommandOptions &options)
     char self[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
     Record record;
-    char normal[RecordPathSize];
+    char normal[PathSize];
     char *separator = nullptr;
     if (length > 0 && length < sizeof self && NormalizePath(self, length, normal))
         separator = strrchr(normal, '\\');
     if (!separator)
         return Refuse("The uninstaller cannot tell which folder it is in.", ExitFailed);
-    char running[RecordPathSize];
+    char running[PathSize];
     memcpy(running, normal, sizeof running);
     *separator = '\0';
     memcpy(record.directory, normal, strlen(normal) + 1);
@@ -810,7 +810,7 @@ int RunUninstaller(const CommandOptions &options)
         return Refuse("The uninstaller runs from a folder that is not a plain local path, such as a network share.",
                       ExitFailed);
 
-    char named[RecordPathSize];
+    char named[PathSize];
     if (!DirectoryOfRecord(options.record, strlen(options.record), named) ||
         !SamePathText(named, record.directory)) {
         Text text = {};
@@ -833,7 +833,7 @@ int RunUninstaller(const CommandOptions &options)
         Append(&text, "An install of ");
         Append(&text, Product::DisplayName);
         Append(&text, " that was stopped could not be undone:\r\n");
-        Append(&text, TheErrorRecord.text);
+        Append(&text, TheErrorReport.text);
         return Refuse(text.bytes, ExitFailed);
     }
     CleanUpLeftovers(record.directory);

@@ -45,7 +45,7 @@ static const char *AfterName(const char *text, const char *name)
 // null when they do not fit.
 static const char *CopyValue(char *to, const char *text, size_t length, const char *rest)
 {
-    if (length >= CommandPathSize)
+    if (length >= PathSize)
         return nullptr;
     memcpy(to, text, length);
     to[length] = '\0';

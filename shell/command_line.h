@@ -16,7 +16,7 @@
 
 #include <cstddef>
 
-constexpr size_t CommandPathSize = 260;
+#include "system/path_size.h"
 
 // Bits of CommandOptions::given, and of what a program accepts.
 enum CommandOption : unsigned {
@@ -29,9 +29,9 @@ enum CommandOption : unsigned {
 
 struct CommandOptions {
     unsigned given;
-    char log[CommandPathSize];
-    char directory[CommandPathSize];
-    char record[CommandPathSize];
+    char log[PathSize];
+    char directory[PathSize];
+    char record[PathSize];
 };
 
 // The text after the program's name, which the system's rule ends at the

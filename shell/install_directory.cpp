@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "install/install_log.h"
+#include "install/record_writer.h"
 #include "shell/product.h"
 #include "shell/window.h"
 #include "system/files.h"
@@ -10,7 +10,7 @@
 #include "system/registry.h"
 #include "system/run_log.h"
 
-char KeepBesideIn[RecordPathSize];
+char KeepBesideIn[PathSize];
 
 // What a user can type instead, in every refusal.
 #define TYPE_INSTEAD " Type a folder on a local drive, such as C:\\Program Files\\" PRODUCT_COMPANY "\\" PRODUCT_NAME "."
@@ -18,9 +18,9 @@ static constexpr char KeptSuffix[] = " (before " PRODUCT_NAME ")";
 
 DirectoryProblem CanonicalDirectory(const char *text, char *canonical, size_t *badName)
 {
-    char typed[RecordPathSize];
+    char typed[PathSize];
     if (!NormalizePath(text, strlen(text), typed)) {
-        FormatText(canonical, RecordPathSize, "%s", text);
+        FormatText(canonical, PathSize, "%s", text);
         return DirectoryTooLong;
     }
     memcpy(canonical, typed, sizeof typed);
@@ -29,7 +29,7 @@ DirectoryProblem CanonicalDirectory(const char *text, char *canonical, size_t *b
     DirectoryProblem problem = CheckDirectory(typed, true, badName);
     if (problem != DirectoryClean)
         return problem;
-    char full[RecordPathSize];
+    char full[PathSize];
     DWORD length = 0;
     if (OsGetFullPathName(typed, sizeof full, full, &length) != Ok || length >= sizeof full)
         return DirectoryTooLong;
@@ -75,7 +75,7 @@ static void DescribeProblem(DirectoryProblem problem, const char *path, size_t b
 
 bool ReadInstalledDirectory(char *directory)
 {
-    char stored[RecordPathSize];
+    char stored[PathSize];
     DWORD size = sizeof stored;
     size_t badName;
     return ReadRegistryValue(Product::ProductKey, stored, &size) == Ok && size != 0 &&
@@ -96,7 +96,7 @@ static unsigned FilesNotOurs(const char *directory)
     unsigned claimed = record.files | (ours ? 1u << RecordFileCount : 0);
     unsigned notOurs = 0;
     for (unsigned i = 0; i <= RecordFileCount; ++i) {
-        char path[RecordPathSize + sizeof RecordFileName];
+        char path[PathSize + sizeof RecordFileName];
         FormatText(path, sizeof path, "%s\\%s", directory, ProductNames[i]);
         FileKind kind;
         GetFileKind(path, &kind);
@@ -110,7 +110,7 @@ static unsigned FilesNotOurs(const char *directory)
 static void KeptBesideName(const char *name, char *kept)
 {
     const char *extension = strrchr(name, '.');
-    FormatText(kept, RecordPathSize, "%.*s%s%s", static_cast<int>(extension - name), name, KeptSuffix, extension);
+    FormatText(kept, PathSize, "%.*s%s%s", static_cast<int>(extension - name), name, KeptSuffix, extension);
 }
 
 // A line per file not ours, with the name it would be kept under.
@@ -126,7 +126,7 @@ static bool ListFilesNotOurs(const char *directory, char *why)
     for (unsigned i = 0; i <= RecordFileCount && length > 0 && length < static_cast<int>(VerdictTextSize); ++i) {
         if (!(notOurs & (1u << i)))
             continue;
-        char kept[RecordPathSize];
+        char kept[PathSize];
         KeptBesideName(ProductNames[i], kept);
         length += FormatText(why + length, VerdictTextSize - length, "\r\n    %s (it would be kept as \"%s\")",
                              ProductNames[i], kept);
@@ -145,7 +145,7 @@ DirectoryVerdict JudgeDirectory(const char *text, char *canonical, char *why)
     // One install on the computer: another directory's install, whose
     // record the uninstaller would still honour, would be orphaned by the
     // program-list entry this install writes.
-    char installed[RecordPathSize];
+    char installed[PathSize];
     bool ours;
     InstallRecord record;
     if (ReadInstalledDirectory(installed) && !SamePathText(installed, canonical) &&
@@ -167,9 +167,9 @@ Status KeepFilesBeside(const char *directory)
     for (unsigned i = 0; i <= RecordFileCount && status == Ok; ++i) {
         if (!(notOurs & (1u << i)))
             continue;
-        char path[RecordPathSize + sizeof RecordFileName];
-        char name[RecordPathSize];
-        char kept[RecordPathSize + sizeof KeptSuffix];
+        char path[PathSize + sizeof RecordFileName];
+        char name[PathSize];
+        char kept[PathSize + sizeof KeptSuffix];
         FormatText(path, sizeof path, "%s\\%s", directory, ProductNames[i]);
         KeptBesideName(ProductNames[i], name);
         FormatText(kept, sizeof kept, "%s\\%s", directory, name);
@@ -181,7 +181,7 @@ Status KeepFilesBeside(const char *directory)
 
 bool AcceptDirectory(HWND page, char *buffer)
 {
-    char canonical[RecordPathSize];
+    char canonical[PathSize];
     char why[VerdictTextSize + 160];
     DirectoryVerdict verdict = JudgeDirectory(buffer, canonical, why);
     if (verdict == DirectoryNotOurs) {

@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "install/install_log.h"
+#include "install/install_actions.h"
+#include "install/record_writer.h"
 #include "install/journal.h"
 #include "install/transaction.h"
 #include "pages/directory_page.h"
@@ -17,13 +18,13 @@
 #include "shell/product.h"
 #include "shell/window.h"
 #include "system/folder_security.h"
+#include "system/path_size.h"
 #include "system/registry.h"
 #include "system/run_log.h"
 
 // PACKAGE_INSTALLED_KIB, written by the build from the payload archive.
 #include "installed_size.h"
 
-static constexpr int DirectorySize = 260;
 static constexpr int ValueTextSize = 520;
 
 void InitShell()
@@ -67,7 +68,7 @@ static unsigned FlowExitCode;
 static Step StepAfter(Step step, Status result)
 {
     const StepRule &rule = StepRules[step];
-    RunLog("%s: %s", rule.name, result == Back ? "Back" : result == Ok ? "Continue" : TheErrorRecord.text);
+    RunLog("%s: %s", rule.name, result == Back ? "Back" : result == Ok ? "Continue" : TheErrorReport.text);
     if (result == Back)
         return rule.back;
     if (result == Ok)
@@ -84,7 +85,7 @@ static Step StepAfter(Step step, Status result)
         char text[ErrorTextSize + 200];
         FormatText(text, sizeof text,
                    "The installation could not be undone completely; nothing of it was deleted.\r\n\r\n%s",
-                   TheErrorRecord.text);
+                   TheErrorReport.text);
         MessageBoxA(MainWindow, text, InstallClassName, MB_OK | MB_ICONWARNING);
     }
     if (choice == Back)
@@ -111,7 +112,7 @@ static const char *const MessagePageTexts[][3] = {
 static_assert(sizeof MessagePageTexts / sizeof MessagePageTexts[0] == FinishPage + 1);
 
 // The install directory of this run.
-static char InstallDirectoryText[DirectorySize];
+static char InstallDirectoryText[PathSize];
 
 // The directory given on the command line, else the previous install's,
 // into InstallDirectoryText; false when there is neither.
@@ -145,10 +146,10 @@ unsigned RunInstallScript(const char *givenDirectory)
                                      Product::LicenceEntry);
             break;
         case DefaultDirectory:
-            result = GetDefaultDirectory(directory, DirectorySize, Product::DirectorySuffix);
+            result = GetDefaultDirectory(directory, PathSize, Product::DirectorySuffix);
             break;
         case Directory:
-            result = ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize);
+            result = ShowDirectoryPage(Product::DirectoryText, directory, PathSize);
             break;
         case Install:
             result = RunInstallSequence(directory);
@@ -173,14 +174,14 @@ unsigned RunSilentInstall(const char *givenDirectory)
     // Without a default directory there is nothing to install into: the
     // shell's fallback is the program-files folder itself.
     if (!ChooseDirectory(givenDirectory) &&
-        GetDefaultDirectory(InstallDirectoryText, DirectorySize, Product::DirectorySuffix) != Ok) {
-        RunLog("%s: %s", StepRules[DefaultDirectory].name, TheErrorRecord.text);
+        GetDefaultDirectory(InstallDirectoryText, PathSize, Product::DirectorySuffix) != Ok) {
+        RunLog("%s: %s", StepRules[DefaultDirectory].name, TheErrorReport.text);
         return ExitFailed;
     }
     // Refused before anything changes: a directory that cannot be served is
     // a command line that is not valid; one that would destroy what is not
     // ours, or orphan another directory's install, a failed install.
-    char canonical[RecordPathSize];
+    char canonical[PathSize];
     char why[VerdictTextSize + 80];
     DirectoryVerdict verdict = JudgeDirectory(InstallDirectoryText, canonical, why);
     if (verdict != DirectoryAccepted) {
@@ -242,7 +243,7 @@ static Status InstallUninstallEntry(const char *directory)
 // it checks the directory's form alone. `directory` becomes canonical.
 static Status CheckInstallDirectory(char *directory)
 {
-    char canonical[RecordPathSize];
+    char canonical[PathSize];
     char why[VerdictTextSize];
     DirectoryVerdict verdict = JudgeDirectory(directory, canonical, why);
     if (verdict != DirectoryRefused)
@@ -251,7 +252,7 @@ static Status CheckInstallDirectory(char *directory)
         return Ok;
     if (verdict == DirectoryNotOurs && SamePathText(canonical, KeepBesideIn))
         return KeepFilesBeside(canonical);
-    return RecordOwnError("%s", why);
+    return ReportOwnError("%s", why);
 }
 
 Status RunInstallSequence(char *directory)

@@ -38,7 +38,7 @@ static bool Silent;
                "This installer is damaged, so it cannot install anything.\r\n\r\n%s.\r\n\r\nNothing has been installed "
                "and nothing on this computer has been changed. Please get the installer again (download or copy it "
                "once more) and run the new copy.",
-               TheErrorRecord.text);
+               TheErrorReport.text);
     Refuse(text, ExitDamagedPackage);
 }
 
@@ -63,7 +63,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         Refuse(Product::AlreadyRunningText, ExitAlreadyRunning);
     // Before anything reads what a stopped run may have half written.
     if (RecoverStoppedRun(nullptr) != Ok)
-        Refuse(TheErrorRecord.text, ExitFailed);
+        Refuse(TheErrorReport.text, ExitFailed);
     Status status = OpenCheckedPackage(PackageEntries, sizeof PackageEntries / sizeof PackageEntries[0]);
     RunLog("package check: %s", ResultText(status));
     if (status != Ok)

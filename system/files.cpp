@@ -5,7 +5,7 @@
 #include "system/os.h"
 #include "system/plain_file.h"
 
-// A failed query reads as Missing; the record keeps its report.
+// A failed query reads as Missing; the error report stays.
 void GetFileKind(const char *path, FileKind *kind)
 {
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
@@ -51,7 +51,7 @@ Status OpenFile(const char *path, char mode, HANDLE *handle)
 }
 
 // Always closes. The earlier status when it is not Ok (a failed close is
-// still reported into the record), else the close's own status.
+// still reported), else the close's own status.
 Status CloseFile(HANDLE handle, Status earlier)
 {
     Status closed = OsCloseHandle(handle);
@@ -72,7 +72,7 @@ Status WriteAll(HANDLE handle, const void *data, uint32_t length)
         // file short while the caller goes on as if it were whole (or loop
         // for ever, if we asked again): it is a failure of its own.
         if (written == 0)
-            return RecordOwnError("The file could not be written: %lu bytes were left unwritten",
+            return ReportOwnError("The file could not be written: %lu bytes were left unwritten",
                                   static_cast<unsigned long>(length));
         position += written;
         length -= written;
@@ -82,12 +82,12 @@ Status WriteAll(HANDLE handle, const void *data, uint32_t length)
 
 void DeleteAfterFailure(const char *path)
 {
-    ErrorRecord failure = TheErrorRecord;
+    ErrorReport failure = TheErrorReport;
     // A name that could not be made new may hold someone else's link, which
     // Wine's DeleteFile would follow.
     if (IsPlainFile(path))
         OsDeleteFile(path);
-    TheErrorRecord = failure;
+    TheErrorReport = failure;
 }
 
 // The status of CreateDirectory.

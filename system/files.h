@@ -21,7 +21,7 @@ Status OpenFile(const char *path, char mode, HANDLE *handle);
 Status CloseFile(HANDLE handle, Status earlier);
 Status WriteAll(HANDLE handle, const void *data, uint32_t length);
 Status MakeDirectory(const char *path);
-// Deletes the file after a failure, whose report the record keeps; only a
+// Deletes the file after a failure, whose report stays; only a
 // plain file (IsPlainFile) is deleted.
 void DeleteAfterFailure(const char *path);
 // Creates every missing directory of `path`, each with `security`; the text

@@ -72,7 +72,7 @@ Status ProductFolderSecurity(SECURITY_ATTRIBUTES **security)
     if (!attributes.lpSecurityDescriptor &&
         !ConvertStringSecurityDescriptorToSecurityDescriptorA(ProductFolderEntries, SDDL_REVISION_1,
                                                               &attributes.lpSecurityDescriptor, nullptr))
-        return RecordLastError("ConvertStringSecurityDescriptorToSecurityDescriptor", nullptr);
+        return ReportLastError("ConvertStringSecurityDescriptorToSecurityDescriptor", nullptr);
     attributes.nLength = sizeof attributes;
     *security = &attributes;
     return Ok;
@@ -117,11 +117,11 @@ static Status CheckFolder(const char *folder, FolderPlace place, PSID self)
     DWORD code = GetNamedSecurityInfoA(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                        nullptr, nullptr, nullptr, nullptr, &descriptor);
     if (code != ERROR_SUCCESS)
-        return RecordCodeError(static_cast<int32_t>(code), "GetNamedSecurityInfo", "%s", folder);
+        return ReportCodeError(static_cast<int32_t>(code), "GetNamedSecurityInfo", "%s", folder);
     bool open = OthersCanChange(descriptor, self, place);
     LocalFree(descriptor);
     if (open)
-        return RecordOwnError("Other users of this computer can change or move the folder %s, so nothing is "
+        return ReportOwnError("Other users of this computer can change or move the folder %s, so nothing is "
                               "installed there. Choose a folder that only administrators can change.",
                               folder);
     return Ok;
@@ -157,7 +157,7 @@ Status CheckFolderIsProtected(const char *path)
     char folder[FolderPathSize];
     size_t length = strlen(path);
     if (length >= sizeof folder)
-        return RecordOwnError("The path %s is too long.", path);
+        return ReportOwnError("The path %s is too long.", path);
     memcpy(folder, path, length + 1);
     union {
         TOKEN_USER user;

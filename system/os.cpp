@@ -42,12 +42,12 @@ static __attribute__((noinline)) Status CodeErrorUnless(LONG code, OsCall call, 
 {
     if (code == ERROR_SUCCESS)
         return Ok;
-    return RecordCodeError(code, OsCallName(call), detail ? "%s" : nullptr, detail);
+    return ReportCodeError(code, OsCallName(call), detail ? "%s" : nullptr, detail);
 }
 
 // A call succeeded when `result` is not 0, so a BOOL or a handle that is
 // null on failure goes in as it stands, without a test at each wrapper. A
-// failure that left no last error code is Ok, as RecordLastError has it.
+// failure that left no last error code is Ok, as ReportLastError has it.
 static __attribute__((noinline)) Status LastErrorUnless(uintptr_t result, OsCall call, const char *detail)
 {
     return CodeErrorUnless(result ? ERROR_SUCCESS : ReadLastErrorCode(), call, detail);
@@ -104,7 +104,7 @@ Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList)
     Status status = CodeErrorUnless(ReadLastErrorCode(), FindNextFileCall, "");
     // A failure that left no error code ends the listing as well: there is
     // nothing more the search can be asked for.
-    if (status == Ok || TheErrorRecord.code == ERROR_NO_MORE_FILES) {
+    if (status == Ok || TheErrorReport.code == ERROR_NO_MORE_FILES) {
         *endOfList = 1;
         return Ok;
     }
@@ -207,7 +207,7 @@ Status OsRegSetValueEx(HKEY key, const char *valueName, DWORD reserved, DWORD ty
     PauseAtStep();
     LONG injected;
     if (InjectedFault(OsCallName(RegSetValueExCall), valueName, &injected))
-        return RecordCodeError(injected, OsCallName(RegSetValueExCall), "%s", valueName);
+        return ReportCodeError(injected, OsCallName(RegSetValueExCall), "%s", valueName);
 #endif
     return CodeErrorUnless(RegSetValueExA(key, valueName, reserved, type, data, size), RegSetValueExCall, valueName);
 }
@@ -242,7 +242,7 @@ Status OsFindResource(HMODULE module, const char *name, const char *type, HRSRC 
 {
     *resourceOut = FindResourceA(module, name, type);
     if (!*resourceOut)
-        return RecordLastError(OsCallName(FindResourceCall), "(%s)", name);
+        return ReportLastError(OsCallName(FindResourceCall), "(%s)", name);
     return Ok;
 }
 
@@ -270,7 +270,7 @@ Status OsCreateDialog(HINSTANCE instance, const char *templateName, HWND parent,
     LONG injected;
     if (InjectedFault(OsCallName(CreateDialogCall), templateName, &injected)) {
         *windowOut = nullptr;
-        return RecordCodeError(injected, OsCallName(CreateDialogCall), nullptr);
+        return ReportCodeError(injected, OsCallName(CreateDialogCall), nullptr);
     }
 #endif
     *windowOut = CreateDialogParamA(instance, templateName, parent, dialogProc, 0);
@@ -307,7 +307,7 @@ Status OsSHGetMalloc(IMalloc **allocator)
     static constexpr char name[] = "SHGetMalloc";
     auto call = reinterpret_cast<HRESULT(WINAPI *)(IMalloc **)>(SystemLibraryFunction(Product::ShellLibrary, name));
     if (!call || call(allocator) != S_OK)
-        return RecordOwnError("%s failed", name);
+        return ReportOwnError("%s failed", name);
     return Ok;
 }
 
@@ -317,7 +317,7 @@ Status OsSHGetSpecialFolderLocation(HWND owner, int folder, LPITEMIDLIST *idList
     auto call = reinterpret_cast<HRESULT(WINAPI *)(HWND, int, LPITEMIDLIST *)>(
         SystemLibraryFunction(Product::ShellLibrary, name));
     if (!call || call(owner, folder, idList) != S_OK)
-        return RecordOwnError("%s failed", name);
+        return ReportOwnError("%s failed", name);
     return Ok;
 }
 
@@ -328,6 +328,6 @@ Status OsSHGetPathFromIDList(LPCITEMIDLIST idList, char *path)
         reinterpret_cast<BOOL(WINAPI *)(LPCITEMIDLIST, char *)>(SystemLibraryFunction(Product::ShellLibrary, name));
     // The report names the function without the A of its ANSI form.
     if (!call || !call(idList, path))
-        return RecordOwnError("%.*s", static_cast<int>(sizeof name - 2), name);
+        return ReportOwnError("%.*s", static_cast<int>(sizeof name - 2), name);
     return Ok;
 }

@@ -66,7 +66,7 @@ Status OsCreateDirectory(const char *path, SECURITY_ATTRIBUTES *security);
 Status OsCreateFile(const char *path, DWORD access, DWORD share, SECURITY_ATTRIBUTES *security,
                     DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile, HANDLE *fileOut);
 Status OsFindFirstFile(const char *pattern, WIN32_FIND_DATAA *findData, HANDLE *searchOut);
-// Ok with *endOfList 1 after the last entry (the record still holds the
+// Ok with *endOfList 1 after the last entry (the error report still holds the
 // "no more files" report); Ok with *endOfList 0 on success.
 Status OsFindNextFile(HANDLE search, WIN32_FIND_DATAA *findData, int *endOfList);
 Status OsFindClose(HANDLE search);

@@ -37,7 +37,7 @@ static Status TerminateValue(const char *path, char *buffer, DWORD stored, DWORD
         buffer[stored] = '\0';
         return Ok;
     }
-    return RecordOwnError("The registry value %s is not a text of at most %lu bytes", path,
+    return ReportOwnError("The registry value %s is not a text of at most %lu bytes", path,
                           static_cast<unsigned long>(capacity));
 }
 
@@ -105,7 +105,7 @@ Status WriteRegistryValue(const char *path, DWORD type, const void *data, DWORD 
     const char *last = strrchr(path, '\\');
     size_t keyLength = last > first ? static_cast<size_t>(last - first - 1) : 0;
     if (keyLength >= RegistryKeyPathSize)
-        return RecordOwnError("The registry key path is too long (%u characters, at most %u): %s",
+        return ReportOwnError("The registry key path is too long (%u characters, at most %u): %s",
                               static_cast<unsigned>(keyLength), static_cast<unsigned>(RegistryKeyPathSize - 1), path);
     char keyPath[RegistryKeyPathSize];
     memcpy(keyPath, first + 1, keyLength);

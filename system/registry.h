@@ -48,7 +48,7 @@ Status WriteRegistryString(const char *path, const char *value);
 Status WriteRegistryValue(const char *path, DWORD type, const void *data, DWORD size);
 
 // Closes *key (when not null) and sets it to null. The earlier status when
-// it is not Ok (a failed close still lands in the record), else the close's.
+// it is not Ok (a failed close is still reported), else the close's.
 Status CloseKeyKeepingStatus(HKEY *key, Status status);
 
 // The predefined handle of a root key value of registry_path.h.

@@ -6,7 +6,7 @@
 
 // Null while there is no log. Written to directly, not through the Os
 // wrappers: a failed write must never replace the failure that the error
-// record holds.
+// report holds.
 static HANDLE RunLogFile;
 
 // The log at `path` opened as `disposition` has it, without following a

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-ErrorRecord TheErrorRecord;
+ErrorReport TheErrorReport;
 
 #ifdef _WIN32
 namespace {
@@ -76,84 +76,84 @@ int FormatText(char *buffer, size_t capacity, const char *format, ...)
     return length;
 }
 
-Status RecordCodeErrorV(int32_t code, const char *callName, const char *detailFormat, va_list arguments)
+Status ReportCodeErrorV(int32_t code, const char *callName, const char *detailFormat, va_list arguments)
 {
-    ErrorRecord &record = TheErrorRecord;
-    ReadSystemText(code, record.text, sizeof record.text);
-    record.code = code;
+    ErrorReport &report = TheErrorReport;
+    ReadSystemText(code, report.text, sizeof report.text);
+    report.code = code;
 
-    size_t used = strlen(record.text);
-    char *suffix = record.text + used;
-    size_t room = sizeof record.text - used;
+    size_t used = strlen(report.text);
+    char *suffix = report.text + used;
+    size_t room = sizeof report.text - used;
     // Without a detail the shorter format leaves `detail` unread.
     char detail[ErrorDetailSize];
     if (detailFormat)
         FormatTextV(detail, sizeof detail, detailFormat, arguments);
     FormatText(suffix, room, detailFormat ? "(%s) (%d) (%s)" : "(%s) (%d)", callName, static_cast<int>(code), detail);
-    return &record;
+    return &report;
 }
 
-Status RecordCodeError(int32_t code, const char *callName, const char *detailFormat, ...)
+Status ReportCodeError(int32_t code, const char *callName, const char *detailFormat, ...)
 {
     va_list arguments;
     va_start(arguments, detailFormat);
-    Status status = RecordCodeErrorV(code, callName, detailFormat, arguments);
+    Status status = ReportCodeErrorV(code, callName, detailFormat, arguments);
     va_end(arguments);
     return status;
 }
 
-Status RecordLastError(const char *callName, const char *detailFormat, ...)
+Status ReportLastError(const char *callName, const char *detailFormat, ...)
 {
     int32_t code = ReadLastErrorCode();
     if (code == 0)
         return Ok;
     va_list arguments;
     va_start(arguments, detailFormat);
-    Status status = RecordCodeErrorV(code, callName, detailFormat, arguments);
+    Status status = ReportCodeErrorV(code, callName, detailFormat, arguments);
     va_end(arguments);
     return status;
 }
 
 const char *ResultText(Status status)
 {
-    return status == Ok ? "done" : TheErrorRecord.text;
+    return status == Ok ? "done" : TheErrorReport.text;
 }
 
 const char PackageTextPrefix[] = "The installer's package ";
 
-// The record's text: `prefix`, then the formatted text in the room left.
-static Status RecordTextAfter(int32_t code, const char *prefix, const char *format, va_list arguments)
+// The report's text: `prefix`, then the formatted text in the room left.
+static Status ReportTextAfter(int32_t code, const char *prefix, const char *format, va_list arguments)
 {
-    ErrorRecord &record = TheErrorRecord;
-    record.code = code;
-    size_t used = strlen(strcpy(record.text, prefix));
-    FormatTextV(record.text + used, sizeof record.text - used, format, arguments);
-    return &record;
+    ErrorReport &report = TheErrorReport;
+    report.code = code;
+    size_t used = strlen(strcpy(report.text, prefix));
+    FormatTextV(report.text + used, sizeof report.text - used, format, arguments);
+    return &report;
 }
 
-Status RecordTextError(int32_t code, const char *format, ...)
+Status ReportTextError(int32_t code, const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    Status status = RecordTextAfter(code, "", format, arguments);
+    Status status = ReportTextAfter(code, "", format, arguments);
     va_end(arguments);
     return status;
 }
 
-Status RecordOwnError(const char *format, ...)
+Status ReportOwnError(const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    Status status = RecordTextAfter(0, "", format, arguments);
+    Status status = ReportTextAfter(0, "", format, arguments);
     va_end(arguments);
     return status;
 }
 
-Status RecordPackageError(const char *format, ...)
+Status ReportPackageError(const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    Status status = RecordTextAfter(0, PackageTextPrefix, format, arguments);
+    Status status = ReportTextAfter(0, PackageTextPrefix, format, arguments);
     va_end(arguments);
     return status;
 }

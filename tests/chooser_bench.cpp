@@ -121,7 +121,7 @@ void FillPlainList(HWND list)
 struct Listing {
     int count = 0;
     char *pool = nullptr;
-    ListingRecord *records = nullptr;
+    ListingEntry *records = nullptr;
 };
 
 Listing ListFolder()
@@ -295,8 +295,8 @@ int main(int argc, char **argv)
         Free(l);
     });
     Listing sorted = ListFolder();
-    std::vector<ListingRecord> unsorted(sorted.records, sorted.records + sorted.count);
-    std::vector<ListingRecord> records;
+    std::vector<ListingEntry> unsorted(sorted.records, sorted.records + sorted.count);
+    std::vector<ListingEntry> records;
     double sorting = MedianSeconds([&] {
         records = unsorted;
         SortListing(sorted.count, sorted.pool, records.data());

@@ -53,12 +53,12 @@ TEST(DefaultDirectoryTest, OldOrUnknownShellGivesTheFixedFolder)
     for (uint32_t version : versions) {
         SCOPED_TRACE(version);
         ShellVersion = version;
-        TheErrorRecord = ErrorRecord{1234, "untouched"};
+        TheErrorReport = ErrorReport{1234, "untouched"};
         char buffer[260];
         memset(buffer, 'x', sizeof buffer);
         EXPECT_EQ(GetDefaultDirectory(buffer, sizeof buffer, "\\Orlenby\\Quenlit"), Ok);
         EXPECT_STREQ(buffer, "C:\\Program Files\\Orlenby\\Quenlit");
-        EXPECT_EQ(TheErrorRecord.code, 1234);
+        EXPECT_EQ(TheErrorReport.code, 1234);
     }
 }
 
@@ -81,8 +81,8 @@ TEST(DefaultDirectoryTest, SuffixThatDoesNotFitIsRefusedAndTheFolderKept)
     char buffer[260];
     Status status = GetDefaultDirectory(buffer, sizeof buffer, suffix.c_str());
     EXPECT_NE(status, Ok);
-    EXPECT_EQ(status, &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, 0);
+    EXPECT_EQ(status, &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, 0);
     EXPECT_STREQ(buffer, "C:\\Program Files");
-    EXPECT_NE(strstr(TheErrorRecord.text, "C:\\Program Files"), nullptr) << TheErrorRecord.text;
+    EXPECT_NE(strstr(TheErrorReport.text, "C:\\Program Files"), nullptr) << TheErrorReport.text;
 }

@@ -36,7 +36,7 @@ void PutFile(const std::string &path, const std::string &contents, DWORD attribu
 struct Listing {
     int count = -1;
     char *pool = nullptr;
-    ListingRecord *records = nullptr;
+    ListingEntry *records = nullptr;
     Status status = Ok;
 
     Listing(const std::string &directory, unsigned flags)
@@ -66,7 +66,7 @@ protected:
         CreateDirectoryA("C:\\listing-test", nullptr);
         folder = std::string("C:\\listing-test\\") + testing::UnitTest::GetInstance()->current_test_info()->name();
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
-        TheErrorRecord = ErrorRecord{};
+        TheErrorReport = ErrorReport{};
     }
 
     std::string In(const std::string &relative) const { return folder + "\\" + relative; }
@@ -146,7 +146,7 @@ TEST_F(DirListingTest, TheRecordsGrowWhenTheLastRecordFillsThem)
         Listing listing(folder, OnlyDirectories);
         ASSERT_EQ(listing.status, Ok);
         EXPECT_EQ(listing.count, c.entries);
-        EXPECT_EQ(BufferCapacity(listing.records), c.records * sizeof(ListingRecord));
+        EXPECT_EQ(BufferCapacity(listing.records), c.records * sizeof(ListingEntry));
     }
 }
 
@@ -184,19 +184,19 @@ TEST_F(DirListingTest, AMissingDirectoryFailsWithTheSearchText)
     DWORD code = GetLastError();
 
     Listing listing(missing, 7);
-    EXPECT_EQ(listing.status, &TheErrorRecord);
+    EXPECT_EQ(listing.status, &TheErrorReport);
     EXPECT_EQ(listing.count, 0);
-    EXPECT_EQ(TheErrorRecord.code, static_cast<int32_t>(code));
-    EXPECT_EQ(TheErrorRecord.text, FailureText(code, "FindFirstFile", pattern.c_str()).substr(0, ErrorTextSize - 1));
+    EXPECT_EQ(TheErrorReport.code, static_cast<int32_t>(code));
+    EXPECT_EQ(TheErrorReport.text, FailureText(code, "FindFirstFile", pattern.c_str()).substr(0, ErrorTextSize - 1));
 }
 
 TEST_F(DirListingTest, AFileIsNotADirectoryToList)
 {
     PutFile(In("file.txt"), "x");
     Listing listing(In("file.txt"), 7);
-    EXPECT_EQ(listing.status, &TheErrorRecord);
+    EXPECT_EQ(listing.status, &TheErrorReport);
     EXPECT_EQ(listing.count, 0);
-    EXPECT_NE(std::string(TheErrorRecord.text).find("(FindFirstFile)"), std::string::npos) << TheErrorRecord.text;
+    EXPECT_NE(std::string(TheErrorReport.text).find("(FindFirstFile)"), std::string::npos) << TheErrorReport.text;
 }
 
 TEST_F(DirListingTest, ASearchTextThatDoesNotFitFailsWithoutSearching)
@@ -209,16 +209,16 @@ TEST_F(DirListingTest, ASearchTextThatDoesNotFitFailsWithoutSearching)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
         std::string directory = folder + "\\" + std::string(c.length - folder.size() - 1, 'n');
-        TheErrorRecord = ErrorRecord{};
+        TheErrorReport = ErrorReport{};
         Listing listing(directory, 0);
-        EXPECT_EQ(listing.status, &TheErrorRecord);
+        EXPECT_EQ(listing.status, &TheErrorReport);
         EXPECT_EQ(listing.count, 0);
         if (c.fits) {
             // Searched: the system's own failure for a missing directory.
-            EXPECT_NE(TheErrorRecord.code, ERROR_FILENAME_EXCED_RANGE);
+            EXPECT_NE(TheErrorReport.code, ERROR_FILENAME_EXCED_RANGE);
         } else {
-            EXPECT_EQ(TheErrorRecord.code, ERROR_FILENAME_EXCED_RANGE);
-            EXPECT_EQ(TheErrorRecord.text,
+            EXPECT_EQ(TheErrorReport.code, ERROR_FILENAME_EXCED_RANGE);
+            EXPECT_EQ(TheErrorReport.text,
                       FailureText(ERROR_FILENAME_EXCED_RANGE, "FindFirstFile", directory.c_str())
                           .substr(0, ErrorTextSize - 1));
         }
@@ -303,7 +303,7 @@ TEST_F(DirListingTest, TheStartPathIsTheLongestExistingRun)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
-        char path[ChooserPathSize];
+        char path[PathSize];
         NormaliseStartPath(path, c.start.c_str());
         EXPECT_EQ(std::string(path), c.path);
     }

@@ -274,7 +274,7 @@ int MemoryChild(const char *mode, const char *archive, const char *directory, co
     if (strcmp(mode, "map") == 0)
         TouchPages(m);
     else if (ExtractEntry(EntryName, directory) != Ok)
-        Fail("extraction failed:", TheErrorRecord.text);
+        Fail("extraction failed:", TheErrorReport.text);
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);

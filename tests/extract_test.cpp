@@ -107,7 +107,7 @@ protected:
         CreateDirectoryA("C:\\extract-test", nullptr);
         folder = std::string("C:\\extract-test\\") + testing::UnitTest::GetInstance()->current_test_info()->name();
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
-        TheErrorRecord = ErrorRecord{};
+        TheErrorReport = ErrorReport{};
     }
 
     // Loads the archive into memory (kept until the process ends, like the
@@ -146,7 +146,7 @@ TEST_F(ExtractTest, EntriesAreWrittenExactlyWithTheirTimes)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ExtractEntry(row.name, folder.c_str()), Ok) << TheErrorRecord.text;
+        EXPECT_EQ(ExtractEntry(row.name, folder.c_str()), Ok) << TheErrorReport.text;
         std::string written = ReadWholeFile(In(row.name));
         std::string expected = Raw(row.name);
         EXPECT_EQ(written.size(), expected.size());
@@ -163,7 +163,7 @@ TEST_F(ExtractTest, AnExistingFileIsTruncatedAndRewritten)
     PutFile(In("deflated.bin"), std::string(300000, 'y'));
     for (const char *name : {"stored.txt", "deflated.bin"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ExtractEntry(name, folder.c_str()), Ok) << TheErrorRecord.text;
+        EXPECT_EQ(ExtractEntry(name, folder.c_str()), Ok) << TheErrorReport.text;
         EXPECT_TRUE(ReadWholeFile(In(name)) == Raw(name));
     }
 }
@@ -171,7 +171,7 @@ TEST_F(ExtractTest, AnExistingFileIsTruncatedAndRewritten)
 TEST_F(ExtractTest, TheFileTakesTheNameAsTheCallerWroteIt)
 {
     OpenFixture("entries.zip");
-    EXPECT_EQ(ExtractEntry("ITALIAN.DIC", folder.c_str()), Ok) << TheErrorRecord.text;
+    EXPECT_EQ(ExtractEntry("ITALIAN.DIC", folder.c_str()), Ok) << TheErrorReport.text;
     EXPECT_EQ(NamesIn(folder), std::set<std::string>{"ITALIAN.DIC"});
     EXPECT_TRUE(ReadWholeFile(In("ITALIAN.DIC")) == Raw("Italian.dic"));
 }
@@ -183,21 +183,21 @@ TEST_F(ExtractTest, AMissingEntryFailsAndWritesNothing)
 {
     OpenFixture("entries.zip");
     const std::string expected = "The installer's package has no entry nothing.txt: get the installer again";
-    EXPECT_EQ(ExtractEntry("nothing.txt", folder.c_str()), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, 0);
-    EXPECT_EQ(std::string(TheErrorRecord.text), expected);
+    EXPECT_EQ(ExtractEntry("nothing.txt", folder.c_str()), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, 0);
+    EXPECT_EQ(std::string(TheErrorReport.text), expected);
     // The lookup comes first: no file is tried for a folder that does not
     // exist either.
-    TheErrorRecord = ErrorRecord{};
-    EXPECT_EQ(ExtractEntry("nothing.txt", "C:\\no\\such\\folder"), &TheErrorRecord);
-    EXPECT_EQ(std::string(TheErrorRecord.text), expected);
+    TheErrorReport = ErrorReport{};
+    EXPECT_EQ(ExtractEntry("nothing.txt", "C:\\no\\such\\folder"), &TheErrorReport);
+    EXPECT_EQ(std::string(TheErrorReport.text), expected);
     EXPECT_TRUE(NamesIn(folder).empty());
 }
 
 TEST_F(ExtractTest, WithoutAnArchiveNothingIsWritten)
 {
-    EXPECT_EQ(ExtractEntry("stored.txt", folder.c_str()), &TheErrorRecord);
-    EXPECT_EQ(std::string(TheErrorRecord.text),
+    EXPECT_EQ(ExtractEntry("stored.txt", folder.c_str()), &TheErrorReport);
+    EXPECT_EQ(std::string(TheErrorReport.text),
               "The installer's package has no entry stored.txt: get the installer again");
     EXPECT_TRUE(NamesIn(folder).empty());
 }
@@ -205,9 +205,9 @@ TEST_F(ExtractTest, WithoutAnArchiveNothingIsWritten)
 TEST_F(ExtractTest, NoLocalHeaderFailsAndWritesNothing)
 {
     OpenFixture("entries.zip");
-    EXPECT_EQ(WriteEntryFile(ThePackage.base + 1, In("stray.bin").c_str()), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, 0);
-    EXPECT_EQ(std::string(TheErrorRecord.text), "The installer's package entry for " + In("stray.bin") +
+    EXPECT_EQ(WriteEntryFile(ThePackage.base + 1, In("stray.bin").c_str()), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, 0);
+    EXPECT_EQ(std::string(TheErrorReport.text), "The installer's package entry for " + In("stray.bin") +
                                                      " is damaged: its local header or data is missing; get the "
                                                      "installer again");
     EXPECT_FALSE(Exists(In("stray.bin")));
@@ -219,9 +219,9 @@ TEST_F(ExtractTest, ATruncatedStreamFailsAndKeepsTheEarlierOutput)
 {
     OpenFixture("damaged.zip");
     Status status = ExtractEntry("truncated.bin", folder.c_str());
-    EXPECT_EQ(status, &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, 0);
-    EXPECT_STREQ(TheErrorRecord.text, "Decompression failed code -5");
+    EXPECT_EQ(status, &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, 0);
+    EXPECT_STREQ(TheErrorReport.text, "Decompression failed code -5");
 
     std::string written = ReadWholeFile(In("truncated.bin"));
     std::string whole = Raw("truncated.bin");
@@ -235,9 +235,9 @@ TEST_F(ExtractTest, ATruncatedStreamFailsAndKeepsTheEarlierOutput)
 TEST_F(ExtractTest, AnInvalidStreamFailsWithTheInflateCode)
 {
     OpenFixture("damaged.zip");
-    EXPECT_EQ(ExtractEntry("badblock.bin", folder.c_str()), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, 0);
-    EXPECT_EQ(std::string(TheErrorRecord.text), "Decompression failed code " + std::to_string(Z_DATA_ERROR));
+    EXPECT_EQ(ExtractEntry("badblock.bin", folder.c_str()), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, 0);
+    EXPECT_EQ(std::string(TheErrorReport.text), "Decompression failed code " + std::to_string(Z_DATA_ERROR));
     EXPECT_EQ(ReadWholeFile(In("badblock.bin")), "");
 }
 
@@ -257,10 +257,10 @@ TEST_F(ExtractTest, ASizeOrCrcMismatchIsAFailureNamingTheEntry)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(std::string(row.name) + ": " + row.why);
-        TheErrorRecord = ErrorRecord{};
-        EXPECT_EQ(ExtractEntry(row.name, folder.c_str()), &TheErrorRecord);
-        EXPECT_EQ(TheErrorRecord.code, 0);
-        EXPECT_EQ(std::string(TheErrorRecord.text),
+        TheErrorReport = ErrorReport{};
+        EXPECT_EQ(ExtractEntry(row.name, folder.c_str()), &TheErrorReport);
+        EXPECT_EQ(TheErrorReport.code, 0);
+        EXPECT_EQ(std::string(TheErrorReport.text),
                   std::string("The package entry ") + row.name + " is damaged (size or CRC-32 does not match)");
         // The file stays as written, without the entry's time.
         EXPECT_TRUE(Exists(In(row.name)));
@@ -280,9 +280,9 @@ TEST_F(ExtractTest, ADirectoryInTheWayFailsTheOpen)
 {
     OpenFixture("entries.zip");
     ASSERT_TRUE(CreateDirectoryA(In("stored.txt").c_str(), nullptr));
-    EXPECT_EQ(ExtractEntry("stored.txt", folder.c_str()), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_FILE_EXISTS);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_FILE_EXISTS, "CreateFile", In("stored.txt")));
+    EXPECT_EQ(ExtractEntry("stored.txt", folder.c_str()), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, ERROR_FILE_EXISTS);
+    EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(ERROR_FILE_EXISTS, "CreateFile", In("stored.txt")));
 }
 
 TEST_F(ExtractTest, AFileHeldWithoutSharingFailsTheOpen)
@@ -292,11 +292,11 @@ TEST_F(ExtractTest, AFileHeldWithoutSharingFailsTheOpen)
     HANDLE holder =
         CreateFileA(In("deflated.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(ExtractEntry("deflated.bin", folder.c_str()), &TheErrorRecord);
+    EXPECT_EQ(ExtractEntry("deflated.bin", folder.c_str()), &TheErrorReport);
     // The file is deleted before it is made new; the holder shares no
     // deleting.
-    EXPECT_EQ(TheErrorRecord.code, ERROR_SHARING_VIOLATION);
-    EXPECT_EQ(std::string(TheErrorRecord.text),
+    EXPECT_EQ(TheErrorReport.code, ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(std::string(TheErrorReport.text),
               ExpectedText(ERROR_SHARING_VIOLATION, "DeleteFile", In("deflated.bin")));
     CloseHandle(holder);
     EXPECT_EQ(ReadWholeFile(In("deflated.bin")), "held");
@@ -309,27 +309,27 @@ TEST_F(ExtractTest, APathLongerThanTheBufferIsRefused)
     // directory, '\', name and NUL in 260 bytes: 259 characters fit.
     for (size_t total : {259u, 260u, 400u}) {
         SCOPED_TRACE(total);
-        TheErrorRecord = ErrorRecord{};
+        TheErrorReport = ErrorReport{};
         std::string directory = folder + "\\";
         directory += std::string(total - directory.size() - 1 - name.size(), 'd');
         ASSERT_EQ(directory.size() + 1 + name.size(), total);
         Status status = ExtractEntry(name.c_str(), directory.c_str());
-        EXPECT_EQ(status, &TheErrorRecord);
+        EXPECT_EQ(status, &TheErrorReport);
         if (total <= 259) {
             // Not refused: the open is tried, and fails on the missing folder.
-            EXPECT_NE(TheErrorRecord.code, 0);
-            EXPECT_NE(std::string(TheErrorRecord.text).find("(CreateFile)"), std::string::npos);
+            EXPECT_NE(TheErrorReport.code, 0);
+            EXPECT_NE(std::string(TheErrorReport.text).find("(CreateFile)"), std::string::npos);
         } else {
-            EXPECT_EQ(TheErrorRecord.code, 0);
-            EXPECT_EQ(std::string(TheErrorRecord.text), "The path " + (directory + "\\" + name).substr(0, 64) +
+            EXPECT_EQ(TheErrorReport.code, 0);
+            EXPECT_EQ(std::string(TheErrorReport.text), "The path " + (directory + "\\" + name).substr(0, 64) +
                                                              "... is too long: a path has at most 259 characters");
         }
     }
     // The lookup comes first: a name that matches no entry is refused as
     // missing, however long the path would be.
-    TheErrorRecord = ErrorRecord{};
-    EXPECT_EQ(ExtractEntry(std::string(300, 'n').c_str(), folder.c_str()), &TheErrorRecord);
-    EXPECT_EQ(std::string(TheErrorRecord.text).find("The installer's package has no entry nnn"), 0u);
+    TheErrorReport = ErrorReport{};
+    EXPECT_EQ(ExtractEntry(std::string(300, 'n').c_str(), folder.c_str()), &TheErrorReport);
+    EXPECT_EQ(std::string(TheErrorReport.text).find("The installer's package has no entry nnn"), 0u);
     EXPECT_TRUE(NamesIn(folder).empty());
 }
 

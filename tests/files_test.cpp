@@ -92,7 +92,7 @@ protected:
         CreateDirectoryA("C:\\files-test", nullptr);
         folder = std::string("C:\\files-test\\") + testing::UnitTest::GetInstance()->current_test_info()->name();
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
-        TheErrorRecord = ErrorRecord{};
+        TheErrorReport = ErrorReport{};
     }
 
     std::string In(const std::string &relative) const { return folder + "\\" + relative; }
@@ -108,8 +108,8 @@ TEST_F(FilesTest, KindOfMissingPathIsMissingAndTheQueryIsReported)
     FileKind kind = Directory;
     GetFileKind(path.c_str(), &kind);
     EXPECT_EQ(kind, Missing);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_FILE_NOT_FOUND, "GetFileAttributes", path));
+    EXPECT_EQ(TheErrorReport.code, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(ERROR_FILE_NOT_FOUND, "GetFileAttributes", path));
 }
 
 TEST_F(FilesTest, KindOfFilesAndDirectories)
@@ -151,8 +151,8 @@ TEST_F(FilesTest, OpenForReadingReadsAnExistingFileAndCannotWrite)
     // A read-only handle: the write fails and WriteAll passes the failure on.
     Status status = WriteAll(file, "zz", 2);
     EXPECT_NE(status, Ok);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_ACCESS_DENIED);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_ACCESS_DENIED, "WriteFile"));
+    EXPECT_EQ(TheErrorReport.code, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(ERROR_ACCESS_DENIED, "WriteFile"));
     EXPECT_EQ(CloseFile(file, Ok), Ok);
     EXPECT_EQ(ReadWholeFile(In("r.txt")), "hello");
 }
@@ -162,10 +162,10 @@ TEST_F(FilesTest, OpenForReadingFailsOnAMissingFileWithANullHandle)
     std::string path = In("absent.txt");
     HANDLE file = INVALID_HANDLE_VALUE;
     Status status = OpenFile(path.c_str(), 'r', &file);
-    EXPECT_EQ(status, &TheErrorRecord);
+    EXPECT_EQ(status, &TheErrorReport);
     EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_FILE_NOT_FOUND, "CreateFile", path));
+    EXPECT_EQ(TheErrorReport.code, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(ERROR_FILE_NOT_FOUND, "CreateFile", path));
     EXPECT_FALSE(Exists(path));
 }
 
@@ -208,8 +208,8 @@ TEST_F(FilesTest, OpenForWritingCreatesAMissingFileAndKeepsTheQueryReport)
     ASSERT_EQ(OpenFile(path.c_str(), 'w', &file), Ok);
     EXPECT_TRUE(Exists(path));
     // The failed attribute query was reported although the open succeeded.
-    EXPECT_EQ(TheErrorRecord.code, ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_FILE_NOT_FOUND, "GetFileAttributes", path));
+    EXPECT_EQ(TheErrorReport.code, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(ERROR_FILE_NOT_FOUND, "GetFileAttributes", path));
     EXPECT_EQ(CloseFile(file, Ok), Ok);
 }
 
@@ -234,10 +234,10 @@ TEST_F(FilesTest, OpenForWritingFailsWhereADirectoryStands)
     std::string path = In("dir");
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
     HANDLE file = INVALID_HANDLE_VALUE;
-    EXPECT_EQ(OpenFile(path.c_str(), 'w', &file), &TheErrorRecord);
+    EXPECT_EQ(OpenFile(path.c_str(), 'w', &file), &TheErrorReport);
     EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_FILE_EXISTS);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_FILE_EXISTS, "CreateFile", path));
+    EXPECT_EQ(TheErrorReport.code, ERROR_FILE_EXISTS);
+    EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(ERROR_FILE_EXISTS, "CreateFile", path));
     EXPECT_TRUE(IsDirectory(path));
 }
 
@@ -248,12 +248,12 @@ TEST_F(FilesTest, OpenForWritingFailsOnAFileHeldWithoutSharing)
     HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     HANDLE file = INVALID_HANDLE_VALUE;
-    EXPECT_EQ(OpenFile(path.c_str(), 'w', &file), &TheErrorRecord);
+    EXPECT_EQ(OpenFile(path.c_str(), 'w', &file), &TheErrorReport);
     EXPECT_EQ(file, nullptr);
     // The file is deleted before it is made new, and the holder shares no
     // deleting either.
-    EXPECT_EQ(TheErrorRecord.code, ERROR_SHARING_VIOLATION);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_SHARING_VIOLATION, "DeleteFile", path));
+    EXPECT_EQ(TheErrorReport.code, ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(ERROR_SHARING_VIOLATION, "DeleteFile", path));
     CloseHandle(holder);
     EXPECT_EQ(ReadWholeFile(path), "held");
 }
@@ -302,10 +302,10 @@ TEST_F(FilesLinkTest, OpenForWritingNeverWritesThroughALink)
         SCOPED_TRACE(name);
         std::string path = In(name);
         HANDLE file = INVALID_HANDLE_VALUE;
-        EXPECT_EQ(OpenFile(path.c_str(), 'w', &file), &TheErrorRecord);
+        EXPECT_EQ(OpenFile(path.c_str(), 'w', &file), &TheErrorReport);
         EXPECT_EQ(file, nullptr);
-        EXPECT_EQ(TheErrorRecord.code, ERROR_FILE_EXISTS);
-        EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_FILE_EXISTS, "CreateFile", path));
+        EXPECT_EQ(TheErrorReport.code, ERROR_FILE_EXISTS);
+        EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(ERROR_FILE_EXISTS, "CreateFile", path));
         EXPECT_EQ(ReadWholeFile(In("target.txt")), "the target's bytes");
         EXPECT_FALSE(Exists(In("no-target.txt")));
         EXPECT_TRUE(IsDirectory(In("dir")));
@@ -318,8 +318,8 @@ TEST_F(FilesTest, WriteAllOfNothingMakesNoCall)
 {
     // No handle at all: any system call would fail.
     EXPECT_EQ(WriteAll(INVALID_HANDLE_VALUE, "x", 0), Ok);
-    EXPECT_EQ(TheErrorRecord.code, 0);
-    EXPECT_STREQ(TheErrorRecord.text, "");
+    EXPECT_EQ(TheErrorReport.code, 0);
+    EXPECT_STREQ(TheErrorReport.text, "");
 }
 
 TEST_F(FilesTest, WriteAllWritesEveryByte)
@@ -348,9 +348,9 @@ TEST_F(FilesTest, WriteAllFailsWhenAWriteTakesNothing)
 
     std::string data(1024 * 1024, 'p');
     Status status = WriteAll(server, data.data(), static_cast<uint32_t>(data.size()));
-    EXPECT_EQ(status, &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, 0);
-    EXPECT_NE(std::string(TheErrorRecord.text).find("could not be written"), std::string::npos) << TheErrorRecord.text;
+    EXPECT_EQ(status, &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, 0);
+    EXPECT_NE(std::string(TheErrorReport.text).find("could not be written"), std::string::npos) << TheErrorReport.text;
     CloseHandle(client);
     CloseHandle(server);
 }
@@ -384,18 +384,18 @@ TEST_F(FilesTest, AFailedCloseIsReportedEvenWhenTheEarlierStatusWins)
     ASSERT_EQ(OpenFile(In("c.txt").c_str(), 'w', &file), Ok);
     ASSERT_TRUE(CloseHandle(file));
 
-    Status earlier = RecordTextError(0, "%s", "the write failed");
+    Status earlier = ReportTextError(0, "%s", "the write failed");
     EXPECT_EQ(CloseFile(file, earlier), earlier);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_INVALID_HANDLE);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_INVALID_HANDLE, "CloseHandle"));
+    EXPECT_EQ(TheErrorReport.code, ERROR_INVALID_HANDLE);
+    EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(ERROR_INVALID_HANDLE, "CloseHandle"));
 
-    TheErrorRecord = ErrorRecord{};
+    TheErrorReport = ErrorReport{};
     EXPECT_EQ(CloseFile(file, Back), Back);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_INVALID_HANDLE);
+    EXPECT_EQ(TheErrorReport.code, ERROR_INVALID_HANDLE);
 
-    TheErrorRecord = ErrorRecord{};
-    EXPECT_EQ(CloseFile(file, Ok), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_INVALID_HANDLE);
+    TheErrorReport = ErrorReport{};
+    EXPECT_EQ(CloseFile(file, Ok), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, ERROR_INVALID_HANDLE);
 }
 
 // ---- MakeDirectory
@@ -405,9 +405,9 @@ TEST_F(FilesTest, MakeDirectoryCreatesOnceAndThenFails)
     std::string path = In("made");
     EXPECT_EQ(MakeDirectory(path.c_str()), Ok);
     EXPECT_TRUE(IsDirectory(path));
-    EXPECT_EQ(MakeDirectory(path.c_str()), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_ALREADY_EXISTS);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(ERROR_ALREADY_EXISTS, "Create Directory", path));
+    EXPECT_EQ(MakeDirectory(path.c_str()), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(ERROR_ALREADY_EXISTS, "Create Directory", path));
 }
 
 // ---- MakeDirectoryChain
@@ -452,13 +452,13 @@ TEST_F(FilesTest, MakeDirectoryChainCreatesWhatIsMissing)
         SCOPED_TRACE(row.path);
         for (const std::string &directory : SplitList(row.existing))
             ASSERT_TRUE(CreateDirectoryA(In(directory).c_str(), nullptr)) << directory;
-        EXPECT_EQ(RunChain(In(row.path), row.endIsSeparator), Ok) << TheErrorRecord.text;
+        EXPECT_EQ(RunChain(In(row.path), row.endIsSeparator), Ok) << TheErrorReport.text;
         for (const std::string &directory : SplitList(row.made))
             EXPECT_TRUE(IsDirectory(In(directory))) << directory;
         for (const std::string &path : SplitList(row.absent))
             EXPECT_FALSE(Exists(In(path))) << path;
         // A second run finds the chain complete.
-        EXPECT_EQ(RunChain(In(row.path), row.endIsSeparator), Ok) << TheErrorRecord.text;
+        EXPECT_EQ(RunChain(In(row.path), row.endIsSeparator), Ok) << TheErrorReport.text;
     }
 }
 
@@ -467,10 +467,10 @@ TEST_F(FilesTest, MakeDirectoryChainOnAnExistingPathOnlyAsks)
     static const char *const paths[] = {"", "C:\\", "C:\\files-test", "C:\\files-test\\"};
     for (const char *path : paths) {
         SCOPED_TRACE(path);
-        TheErrorRecord = ErrorRecord{};
+        TheErrorReport = ErrorReport{};
         EXPECT_EQ(RunChain(path, 1), Ok);
         // Nothing failed, so nothing was reported: no creation was tried.
-        EXPECT_EQ(TheErrorRecord.code, 0) << TheErrorRecord.text;
+        EXPECT_EQ(TheErrorReport.code, 0) << TheErrorReport.text;
     }
 }
 
@@ -479,19 +479,19 @@ TEST_F(FilesTest, MakeDirectoryChainOnAMissingDriveFailsAtTheDrive)
     // Q: does not exist in the prefix. Wine says 2 where Windows says 3, so
     // the text is taken from the code the system gave.
     Status status = RunChain("Q:\\X\\Y", 1);
-    EXPECT_EQ(status, &TheErrorRecord);
-    EXPECT_NE(TheErrorRecord.code, 0);
-    EXPECT_EQ(std::string(TheErrorRecord.text), ExpectedText(TheErrorRecord.code, "Create Directory", "Q:"));
+    EXPECT_EQ(status, &TheErrorReport);
+    EXPECT_NE(TheErrorReport.code, 0);
+    EXPECT_EQ(std::string(TheErrorReport.text), ExpectedText(TheErrorReport.code, "Create Directory", "Q:"));
 }
 
 TEST_F(FilesTest, MakeDirectoryChainStopsAtAFileInTheWay)
 {
     PutFile(In("file"), "in the way");
     Status status = RunChain(In("file\\sub\\deeper"), 1);
-    EXPECT_EQ(status, &TheErrorRecord);
-    EXPECT_NE(TheErrorRecord.code, 0);
-    EXPECT_EQ(std::string(TheErrorRecord.text),
-              ExpectedText(TheErrorRecord.code, "Create Directory", In("file\\sub")));
+    EXPECT_EQ(status, &TheErrorReport);
+    EXPECT_NE(TheErrorReport.code, 0);
+    EXPECT_EQ(std::string(TheErrorReport.text),
+              ExpectedText(TheErrorReport.code, "Create Directory", In("file\\sub")));
     EXPECT_FALSE(Exists(In("file\\sub")));
     EXPECT_EQ(ReadWholeFile(In("file")), "in the way");
 }
@@ -500,11 +500,11 @@ TEST_F(FilesTest, MakeDirectoryChainKeepsTheDirectoriesMadeBeforeAFailure)
 {
     // A wildcard makes the second name one that no directory can have.
     Status status = RunChain(In("V\\bad*name\\X"), 1);
-    EXPECT_EQ(status, &TheErrorRecord);
+    EXPECT_EQ(status, &TheErrorReport);
     EXPECT_TRUE(IsDirectory(In("V")));
-    EXPECT_NE(TheErrorRecord.code, 0);
-    EXPECT_EQ(std::string(TheErrorRecord.text),
-              ExpectedText(TheErrorRecord.code, "Create Directory", In("V\\bad*name")));
+    EXPECT_NE(TheErrorReport.code, 0);
+    EXPECT_EQ(std::string(TheErrorReport.text),
+              ExpectedText(TheErrorReport.code, "Create Directory", In("V\\bad*name")));
 }
 
 } // namespace

@@ -242,10 +242,10 @@ TEST_F(FolderCheckTest, TheLevelsAChainMakesAreProtectedAndTheOthersKeepTheirs)
                                 "C:\\folder-security-test\\before\\one\\two"};
     for (const std::string path : {before.c_str(), made[0], made[1]}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(CheckFolderIsProtected(path.c_str()), &TheErrorRecord);
-        EXPECT_EQ(TheErrorRecord.code, 0);
-        EXPECT_NE(std::string(TheErrorRecord.text).find(" " + before + ","), std::string::npos)
-            << TheErrorRecord.text;
+        EXPECT_EQ(CheckFolderIsProtected(path.c_str()), &TheErrorReport);
+        EXPECT_EQ(TheErrorReport.code, 0);
+        EXPECT_NE(std::string(TheErrorReport.text).find(" " + before + ","), std::string::npos)
+            << TheErrorReport.text;
     }
     ASSERT_TRUE(ChangeUnixMode(before, "755"));
     for (const char *path : made) {

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "package/archive.h"
-#include "install/install_log.h"
+#include "install/install_actions.h"
+#include "install/record_writer.h"
 #include "tests/registry_test_support.h"
 
 namespace {
@@ -23,10 +24,10 @@ constexpr char InstallerDirectory[] = "C:\\Program Files\\Orlenby\\Quenlit";
 
 // The texts of the lines added since `before` (the head at that time),
 // newest first.
-std::vector<std::string> LinesSince(const LogLine *before)
+std::vector<std::string> LinesSince(const RecordLine *before)
 {
     std::vector<std::string> lines;
-    for (const LogLine *line = InstallLog; line && line != before; line = line->next)
+    for (const RecordLine *line = RecordLines; line && line != before; line = line->next)
         lines.push_back(line->text);
     return lines;
 }
@@ -122,29 +123,29 @@ std::vector<uint8_t> StoredArchive(const std::string &name, const std::string &c
 
 TEST(InstallLogTest, LinesAreLinkedNewestFirstAndEndInCrLf)
 {
-    const LogLine *before = InstallLog;
-    AppendLogLine("dir:%s", "C:\\P");
-    AppendLogLine("file:%s\\%s", "C:\\P", "Italian.dic");
+    const RecordLine *before = RecordLines;
+    AppendRecordLine("dir:%s", "C:\\P");
+    AppendRecordLine("file:%s\\%s", "C:\\P", "Italian.dic");
     std::vector<std::string> expected = {"file:C:\\P\\Italian.dic\r\n", "dir:C:\\P\r\n"};
     EXPECT_EQ(expected, LinesSince(before));
-    ASSERT_NE(nullptr, InstallLog);
-    ASSERT_NE(nullptr, InstallLog->next);
-    EXPECT_EQ(before, InstallLog->next->next);
+    ASSERT_NE(nullptr, RecordLines);
+    ASSERT_NE(nullptr, RecordLines->next);
+    EXPECT_EQ(before, RecordLines->next->next);
 }
 
 TEST(InstallLogTest, EmptyLineIsNotAdded)
 {
-    AppendLogLine("%s", "first");
-    const LogLine *before = InstallLog;
-    AppendLogLine("%s", "");
-    AppendLogLine("%s%s", "", "");
-    EXPECT_EQ(before, InstallLog);
+    AppendRecordLine("%s", "first");
+    const RecordLine *before = RecordLines;
+    AppendRecordLine("%s", "");
+    AppendRecordLine("%s%s", "", "");
+    EXPECT_EQ(before, RecordLines);
 }
 
 TEST(InstallLogTest, PercentInAnArgumentIsKept)
 {
-    const LogLine *before = InstallLog;
-    AppendLogLine("dir:%s", "C:\\100%d\\%s%n");
+    const RecordLine *before = RecordLines;
+    AppendRecordLine("dir:%s", "C:\\100%d\\%s%n");
     EXPECT_EQ(std::vector<std::string>{"dir:C:\\100%d\\%s%n\r\n"}, LinesSince(before));
 }
 
@@ -159,9 +160,9 @@ TEST(InstallLogTest, LongLineIsCutTo517Characters)
     static const Case cases[] = {{516, 516}, {517, 517}, {518, 517}, {519, 517}, {2000, 517}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
-        const LogLine *before = InstallLog;
+        const RecordLine *before = RecordLines;
         std::string text(c.length, 'x');
-        AppendLogLine("%s", text.c_str());
+        AppendRecordLine("%s", text.c_str());
         EXPECT_EQ(std::vector<std::string>{std::string(c.kept, 'x') + "\r\n"}, LinesSince(before));
     }
 }
@@ -173,7 +174,7 @@ TEST(InstallLogRegistryTest, ValueIsStoredUnchangedAndLogged)
     std::string key = TestSubkey();
     std::string path = "HKCU\\" + key + "\\Directory";
     const char *directory = "C:\\50% off\\%s%d%n";
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
     EXPECT_EQ(Ok, InstallRegistryValue(path.c_str(), "%s", directory));
     StoredValue stored = QueryStored(HKEY_CURRENT_USER, key, "Directory");
     EXPECT_EQ(static_cast<DWORD>(REG_SZ), stored.type);
@@ -185,7 +186,7 @@ TEST(InstallLogRegistryTest, PercentInThePathIsLoggedUnchanged)
 {
     std::string key = TestSubkey() + "\\100%d";
     std::string path = "HKCU\\" + key + "\\%s";
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
     EXPECT_EQ(Ok, InstallRegistryValue(path.c_str(), "%s", "value"));
     EXPECT_EQ(std::string("value\0", 6), QueryStored(HKEY_CURRENT_USER, key, "%s").bytes);
     EXPECT_EQ(std::vector<std::string>{"key:" + path + "\r\n"}, LinesSince(before));
@@ -195,7 +196,7 @@ TEST(InstallLogRegistryTest, NoFormatCreatesTheKeyOnly)
 {
     std::string key = TestSubkey() + "\\Uninstall";
     std::string path = "HKCU\\" + key + "\\";
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
     EXPECT_EQ(Ok, InstallRegistryValue(path.c_str(), nullptr));
     KeyCounts counts = CountKey(HKEY_CURRENT_USER, key);
     EXPECT_EQ(0, counts.subkeys);
@@ -212,11 +213,11 @@ TEST(InstallLogRegistryTest, FailedWriteAddsNoLine)
                                              KEY_ALL_ACCESS, nullptr, &parent, nullptr));
     RegCloseKey(parent);
 
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
     std::string path = "HKCU\\" + volatileKey + "\\Lasting\\Name";
-    EXPECT_EQ(&TheErrorRecord, InstallRegistryValue(path.c_str(), "%s", "value"));
-    EXPECT_EQ(ERROR_CHILD_MUST_BE_VOLATILE, TheErrorRecord.code);
-    EXPECT_EQ(before, InstallLog);
+    EXPECT_EQ(&TheErrorReport, InstallRegistryValue(path.c_str(), "%s", "value"));
+    EXPECT_EQ(ERROR_CHILD_MUST_BE_VOLATILE, TheErrorReport.code);
+    EXPECT_EQ(before, RecordLines);
 }
 
 // A value that does not fit the 520-byte text is refused whole: a cut one
@@ -225,15 +226,15 @@ TEST(InstallLogRegistryTest, ValueLongerThan523CharactersIsRefused)
 {
     std::string key = TestSubkey();
     std::string path = "HKCU\\" + key + "\\Long";
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
 
     std::string tooLong(524, 'v');
-    EXPECT_EQ(&TheErrorRecord, InstallRegistryValue(path.c_str(), "%s", tooLong.c_str()));
-    EXPECT_EQ(0, TheErrorRecord.code);
+    EXPECT_EQ(&TheErrorReport, InstallRegistryValue(path.c_str(), "%s", tooLong.c_str()));
+    EXPECT_EQ(0, TheErrorReport.code);
     EXPECT_STREQ(("The registry value is too long (524 characters, at most 523): " + path).c_str(),
-                 TheErrorRecord.text);
+                 TheErrorReport.text);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key)) << "nothing is written, not even the key";
-    EXPECT_EQ(before, InstallLog);
+    EXPECT_EQ(before, RecordLines);
 
     // The quiet uninstall command of the longest directory: 2 * 244 + 34.
     std::string longest(523, 'v');
@@ -244,7 +245,7 @@ TEST(InstallLogRegistryTest, ValueLongerThan523CharactersIsRefused)
 
 TEST(InstallLogRegistryTest, UninstallCommandFormatWithTheDirectoryTwice)
 {
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
     EXPECT_EQ(Ok, InstallRegistryValue(UninstallStringPath, "\"%s\\Uninstall.exe\" \"%s\\install.log\"",
                                        InstallerDirectory, InstallerDirectory));
     StoredValue stored = QueryStored(HKEY_LOCAL_MACHINE, UninstallKeyPath, "UninstallString");
@@ -258,9 +259,9 @@ TEST(InstallLogRegistryTest, UninstallCommandFormatWithTheDirectoryTwice)
 
     // 2 * 247 + 31 = 525 characters: refused, and the stored value stays.
     std::string directory = "C:\\" + std::string(244, 'd');
-    EXPECT_EQ(&TheErrorRecord, InstallRegistryValue(UninstallStringPath, "\"%s\\Uninstall.exe\" \"%s\\install.log\"",
+    EXPECT_EQ(&TheErrorReport, InstallRegistryValue(UninstallStringPath, "\"%s\\Uninstall.exe\" \"%s\\install.log\"",
                                                     directory.c_str(), directory.c_str()));
-    EXPECT_EQ(0, TheErrorRecord.code);
+    EXPECT_EQ(0, TheErrorReport.code);
     EXPECT_EQ(96u, QueryStored(HKEY_LOCAL_MACHINE, UninstallKeyPath, "UninstallString").bytes.size());
     EXPECT_EQ(1u, LinesSince(before).size());
 }
@@ -280,7 +281,7 @@ TEST(InstallLogUninstallTest, ExactTextForTheDefaultDirectory)
     std::string withPercent = "C:\\100%d";
     EXPECT_EQ(Ok, FormatUninstallString(withPercent.c_str(), buffer, sizeof buffer));
     EXPECT_STREQ("\"C:\\100%d\\Uninstall.exe\" \"C:\\100%d\\install.log\"", buffer);
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
     EXPECT_EQ(Ok, InstallRegistryValue(UninstallStringPath, "%s", buffer));
     EXPECT_EQ(std::string(buffer) + '\0',
               QueryStored(HKEY_LOCAL_MACHINE, UninstallKeyPath, "UninstallString").bytes);
@@ -303,11 +304,11 @@ TEST(InstallLogUninstallTest, LengthIsTwiceTheDirectoryPlus31UpTo519)
             EXPECT_EQ(2 * n + 31, strlen(buffer));
             EXPECT_EQ("\"" + directory + "\\Uninstall.exe\" \"" + directory + "\\install.log\"", buffer);
         } else {
-            EXPECT_EQ(&TheErrorRecord, status);
-            EXPECT_EQ(0, TheErrorRecord.code);
+            EXPECT_EQ(&TheErrorReport, status);
+            EXPECT_EQ(0, TheErrorReport.code);
             std::string start = "The uninstall command line is too long (" + std::to_string(2 * n + 31) +
                                 " characters, at most 519)";
-            EXPECT_EQ(start, std::string(TheErrorRecord.text).substr(0, start.size()));
+            EXPECT_EQ(start, std::string(TheErrorReport.text).substr(0, start.size()));
             EXPECT_STREQ("", buffer);
         }
     }
@@ -321,7 +322,7 @@ TEST(InstallLogActionTest, DirectoryThenFileAreLoggedNewestFirst)
     std::vector<uint8_t> archive = StoredArchive("Italian.dic", "abbaco\r\nabete\r\n");
     ASSERT_EQ(Ok, OpenArchiveBytes(archive.data(), static_cast<uint32_t>(archive.size())));
 
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
     std::vector<char> text = Modifiable(directory);
     EXPECT_EQ(Ok, InstallDirectory(text.data()));
     EXPECT_EQ(directory, text.data());
@@ -337,7 +338,7 @@ TEST(InstallLogActionTest, RetriedActionsLogAgain)
 {
     std::string directory = TestDirectory();
     std::vector<char> text = Modifiable(directory);
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
     EXPECT_EQ(Ok, InstallDirectory(text.data()));
     EXPECT_EQ(Ok, InstallDirectory(text.data()));
     std::vector<std::string> expected = {"dir:" + directory + "\r\n", "dir:" + directory + "\r\n"};
@@ -350,7 +351,7 @@ TEST(InstallLogActionTest, PercentInTheDirectoryIsKept)
     std::vector<char> text = Modifiable(directory);
     std::vector<uint8_t> archive = StoredArchive("Italian.dic", "abbaco\r\n");
     ASSERT_EQ(Ok, OpenArchiveBytes(archive.data(), static_cast<uint32_t>(archive.size())));
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
     EXPECT_EQ(Ok, InstallDirectory(text.data()));
     EXPECT_TRUE(IsDirectory(directory));
     EXPECT_EQ(Ok, InstallFile("Italian.dic", directory.c_str()));
@@ -362,20 +363,20 @@ TEST(InstallLogActionTest, FailedActionsAddNoLine)
 {
     std::vector<uint8_t> archive = StoredArchive("Italian.dic", "abbaco\r\n");
     ASSERT_EQ(Ok, OpenArchiveBytes(archive.data(), static_cast<uint32_t>(archive.size())));
-    const LogLine *before = InstallLog;
+    const RecordLine *before = RecordLines;
 
     // The directory was never made, so the file cannot be written.
     std::string missing = TestDirectory() + "\\Missing";
-    EXPECT_EQ(&TheErrorRecord, InstallFile("Italian.dic", missing.c_str()));
-    EXPECT_NE(0, TheErrorRecord.code);
+    EXPECT_EQ(&TheErrorReport, InstallFile("Italian.dic", missing.c_str()));
+    EXPECT_NE(0, TheErrorReport.code);
 
     // A drive that does not exist.
     std::vector<char> noDrive = Modifiable("Q:\\QuenlitTests\\X");
-    EXPECT_EQ(&TheErrorRecord, InstallDirectory(noDrive.data()));
-    EXPECT_NE(0, TheErrorRecord.code);
+    EXPECT_EQ(&TheErrorReport, InstallDirectory(noDrive.data()));
+    EXPECT_NE(0, TheErrorReport.code);
     EXPECT_STREQ("Q:\\QuenlitTests\\X", noDrive.data());
 
-    EXPECT_EQ(before, InstallLog);
+    EXPECT_EQ(before, RecordLines);
 }
 
 // With no package, or no such entry in it, the action fails with a text
@@ -392,11 +393,11 @@ TEST(InstallLogActionTest, MissingEntryFailsWithoutAFileOrALine)
         ThePackage = PackageArchive{};
         if (withArchive)
             ASSERT_EQ(Ok, OpenArchiveBytes(archive.data(), static_cast<uint32_t>(archive.size())));
-        const LogLine *before = InstallLog;
-        EXPECT_EQ(&TheErrorRecord, InstallFile("Uninstall.exe", directory.c_str()));
-        EXPECT_EQ(0, TheErrorRecord.code);
+        const RecordLine *before = RecordLines;
+        EXPECT_EQ(&TheErrorReport, InstallFile("Uninstall.exe", directory.c_str()));
+        EXPECT_EQ(0, TheErrorReport.code);
         EXPECT_EQ("The installer's package has no entry Uninstall.exe: get the installer again",
-                  std::string(TheErrorRecord.text));
+                  std::string(TheErrorReport.text));
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((directory + "\\Uninstall.exe").c_str()));
         EXPECT_TRUE(LinesSince(before).empty());
     }

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "shell/product.h"
-#include "install/install_log.h"
+#include "install/install_actions.h"
+#include "install/record_writer.h"
 #include "install/journal.h"
 #include "install/transaction.h"
 #include "install/install_record.h"
@@ -105,7 +106,7 @@ TEST(InstallRecordWriteTest, EveryMissingLevelIsJournalledBeforeItIsMadeAndRollB
     EXPECT_EQ(CreatedSince(before),
               (std::vector<std::string>{base + "\\a\\b?c\\d", base + "\\a\\b?c", base + "\\a"}));
     EXPECT_NE(GetFileAttributesA((base + "\\a").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(RollBackInstall(), Ok) << TheErrorRecord.text;
+    EXPECT_EQ(RollBackInstall(), Ok) << TheErrorReport.text;
     EXPECT_EQ(GetFileAttributesA((base + "\\a").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(TheJournal, nullptr);
 }
@@ -117,10 +118,10 @@ TEST(InstallRecordWriteTest, RecordHoldsTheLastRunAndEveryLevelMadeOnTheWay)
     // A first run makes the directories and fails after the dictionary; the
     // retry finds them in place and succeeds.
     ASSERT_EQ(Install(directory), Ok);
-    AppendLogLine("file:%s\\%s", directory.c_str(), Product::DictionaryEntry);
+    AppendRecordLine("file:%s\\%s", directory.c_str(), Product::DictionaryEntry);
     ASSERT_EQ(Install(directory), Ok);
-    AppendLogLine("file:%s\\%s", directory.c_str(), Product::DictionaryEntry);
-    AppendLogLine("key:%s", Product::ProductKey);
+    AppendRecordLine("file:%s\\%s", directory.c_str(), Product::DictionaryEntry);
+    AppendRecordLine("key:%s", Product::ProductKey);
 
     ASSERT_EQ(WriteInstallRecord(directory.c_str()), Ok);
     const std::string text = ReadText(directory + "\\install.log");
@@ -204,7 +205,7 @@ TEST(InstallRecordWriteTest, ARecordOfTheSizeLimitIsWrittenAndOneByteMoreIsRefus
             size_t line = std::min<size_t>(left, 500);
             if (left - line > 0 && left - line < 7)
                 line -= 7;
-            AppendLogLine("key:%s", std::string(line - 6, 'x').c_str());
+            AppendRecordLine("key:%s", std::string(line - 6, 'x').c_str());
             left -= line;
         }
         Status status = WriteInstallRecord(directory.c_str());

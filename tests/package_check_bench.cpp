@@ -36,7 +36,7 @@ constexpr double MiB = 1024.0 * 1024.0;
 [[noreturn]] void Fail(const char *what, const char *detail)
 {
     fprintf(stderr, "package_check_bench: %s %s (last error %lu; %s)\n", what, detail, GetLastError(),
-            TheErrorRecord.text);
+            TheErrorReport.text);
     exit(1);
 }
 

@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         ThePackage = PackageArchive{};
-        TheErrorRecord = ErrorRecord{};
+        TheErrorReport = ErrorReport{};
         archive = ReadBytes(PACKAGE_ZIP_PATH);
         ASSERT_GT(archive.size(), 1000u);
         record = RecordOf(archive);
@@ -119,7 +119,7 @@ protected:
 
 TEST_F(PackageCheckTest, TheWholePackagePassesAndIsOpen)
 {
-    ASSERT_EQ(Check(archive, record), Ok) << TheErrorRecord.text;
+    ASSERT_EQ(Check(archive, record), Ok) << TheErrorReport.text;
     EXPECT_EQ(ThePackage.base, archive.data());
     EXPECT_EQ(ThePackage.end, archive.data() + archive.size());
     for (const char *name : Needed) {
@@ -157,9 +157,9 @@ TEST_F(PackageCheckTest, OneDamagedByteAnywhereFails)
         damaged[place.offset] ^= 0x20;
         uint32_t crc = static_cast<uint32_t>(crc32(0, damaged.data(), static_cast<uInt>(damaged.size())));
         ThePackage = PackageArchive{};
-        EXPECT_EQ(Check(damaged, record), &TheErrorRecord);
-        EXPECT_EQ(TheErrorRecord.code, 0);
-        EXPECT_EQ(std::string(TheErrorRecord.text), "The installer's package is damaged: its CRC-32 is " + Hex(crc) +
+        EXPECT_EQ(Check(damaged, record), &TheErrorReport);
+        EXPECT_EQ(TheErrorReport.code, 0);
+        EXPECT_EQ(std::string(TheErrorReport.text), "The installer's package is damaged: its CRC-32 is " + Hex(crc) +
                                                          " instead of the " + Hex(expectedCrc) + " it was built with");
         EXPECT_TRUE(ArchiveIsUnset());
     }
@@ -171,8 +171,8 @@ TEST_F(PackageCheckTest, ATruncatedPackageFails)
         SCOPED_TRACE(kept);
         std::vector<uint8_t> truncated(archive.begin(), archive.begin() + kept);
         ThePackage = PackageArchive{};
-        EXPECT_EQ(Check(truncated, record), &TheErrorRecord);
-        EXPECT_EQ(std::string(TheErrorRecord.text), "The installer's package has " + std::to_string(kept) +
+        EXPECT_EQ(Check(truncated, record), &TheErrorReport);
+        EXPECT_EQ(std::string(TheErrorReport.text), "The installer's package has " + std::to_string(kept) +
                                                          " bytes instead of the " + std::to_string(archive.size()) +
                                                          " it was built with");
         EXPECT_TRUE(ArchiveIsUnset());
@@ -208,9 +208,9 @@ TEST_F(PackageCheckTest, AMatchingRecordStillNeedsEveryEntryAndTheEndRecord)
         ASSERT_LT(damage.offset, damaged.size());
         damaged[damage.offset] = damage.value;
         ThePackage = PackageArchive{};
-        EXPECT_EQ(Check(damaged, RecordOf(damaged)), &TheErrorRecord);
-        EXPECT_EQ(TheErrorRecord.code, 0);
-        EXPECT_EQ(std::string(TheErrorRecord.text), damage.expected);
+        EXPECT_EQ(Check(damaged, RecordOf(damaged)), &TheErrorReport);
+        EXPECT_EQ(TheErrorReport.code, 0);
+        EXPECT_EQ(std::string(TheErrorReport.text), damage.expected);
         EXPECT_TRUE(ArchiveIsUnset());
     }
 }
@@ -218,16 +218,16 @@ TEST_F(PackageCheckTest, AMatchingRecordStillNeedsEveryEntryAndTheEndRecord)
 TEST_F(PackageCheckTest, ADamagedOrForeignRecordFails)
 {
     std::vector<uint8_t> shortRecord(record.begin(), record.end() - 1);
-    EXPECT_EQ(Check(archive, shortRecord), &TheErrorRecord);
-    EXPECT_EQ(std::string(TheErrorRecord.text),
+    EXPECT_EQ(Check(archive, shortRecord), &TheErrorReport);
+    EXPECT_EQ(std::string(TheErrorReport.text),
               "The installer's package check record is damaged: 7 bytes instead of 8");
     EXPECT_TRUE(ArchiveIsUnset());
 
     // The record of another archive of the same size.
     std::vector<uint8_t> other = archive;
     other[100] ^= 1;
-    EXPECT_EQ(Check(archive, RecordOf(other)), &TheErrorRecord);
-    EXPECT_EQ(std::string(TheErrorRecord.text).find("The installer's package is damaged: its CRC-32 is "), 0u);
+    EXPECT_EQ(Check(archive, RecordOf(other)), &TheErrorReport);
+    EXPECT_EQ(std::string(TheErrorReport.text).find("The installer's package is damaged: its CRC-32 is "), 0u);
     EXPECT_TRUE(ArchiveIsUnset());
 }
 
@@ -238,7 +238,7 @@ TEST_F(PackageCheckTest, TheLicenceIsViewedOnlyWhenItsBytesMatch)
     ASSERT_EQ(OpenArchiveBytes(archive.data(), static_cast<uint32_t>(archive.size())), Ok);
     const uint8_t *data = nullptr;
     uint32_t length = 0;
-    ASSERT_EQ(ViewCheckedEntry("licence.txt", &data, &length), Ok) << TheErrorRecord.text;
+    ASSERT_EQ(ViewCheckedEntry("licence.txt", &data, &length), Ok) << TheErrorReport.text;
     const uint8_t *viewed = nullptr;
     uint32_t viewedLength = 0;
     ViewEntry("licence.txt", &viewed, &viewedLength);
@@ -250,13 +250,13 @@ TEST_F(PackageCheckTest, TheLicenceIsViewedOnlyWhenItsBytesMatch)
     damaged[data - archive.data() + length / 2] ^= 0x20;
     ASSERT_EQ(OpenArchiveBytes(damaged.data(), static_cast<uint32_t>(damaged.size())), Ok);
     const uint8_t *damagedData = nullptr;
-    EXPECT_EQ(ViewCheckedEntry("licence.txt", &damagedData, &length), &TheErrorRecord);
+    EXPECT_EQ(ViewCheckedEntry("licence.txt", &damagedData, &length), &TheErrorReport);
     EXPECT_EQ(damagedData, nullptr);
-    EXPECT_EQ(std::string(TheErrorRecord.text),
+    EXPECT_EQ(std::string(TheErrorReport.text),
               "The installer's package entry licence.txt is damaged: its CRC-32 does not match");
 
-    EXPECT_EQ(ViewCheckedEntry("no-licence.txt", &damagedData, &length), &TheErrorRecord);
-    EXPECT_EQ(std::string(TheErrorRecord.text), "The installer's package has no entry no-licence.txt");
+    EXPECT_EQ(ViewCheckedEntry("no-licence.txt", &damagedData, &length), &TheErrorReport);
+    EXPECT_EQ(std::string(TheErrorReport.text), "The installer's package has no entry no-licence.txt");
     EXPECT_EQ(damagedData, nullptr);
 }
 
@@ -265,7 +265,7 @@ TEST_F(PackageCheckTest, TheLicenceIsViewedOnlyWhenItsBytesMatch)
 TEST_F(PackageCheckTest, ThisProgramsResourcesPass)
 {
     AppInstance = GetModuleHandleA(nullptr);
-    ASSERT_EQ(OpenCheckedPackage(Needed, NeededCount), Ok) << TheErrorRecord.text;
+    ASSERT_EQ(OpenCheckedPackage(Needed, NeededCount), Ok) << TheErrorReport.text;
     ASSERT_EQ(ThePackage.size, archive.size());
     EXPECT_EQ(memcmp(ThePackage.base, archive.data(), archive.size()), 0);
 }
@@ -327,12 +327,12 @@ TEST_F(PackageCheckTest, AMissingOrMismatchedRecordResourceFails)
 
         AppInstance = module;
         ThePackage = PackageArchive{};
-        EXPECT_EQ(OpenCheckedPackage(Needed, NeededCount), &TheErrorRecord);
+        EXPECT_EQ(OpenCheckedPackage(Needed, NeededCount), &TheErrorReport);
         if (row.remove)
-            EXPECT_EQ(std::string(TheErrorRecord.text),
+            EXPECT_EQ(std::string(TheErrorReport.text),
                       FailureText(static_cast<int32_t>(code), "FindResource", "(PACKAGECHECK)"));
         else
-            EXPECT_EQ(std::string(TheErrorRecord.text).find("The installer's package is damaged: its CRC-32 is "), 0u);
+            EXPECT_EQ(std::string(TheErrorReport.text).find("The installer's package is damaged: its CRC-32 is "), 0u);
         EXPECT_TRUE(ArchiveIsUnset());
         FreeLibrary(module);
     }

@@ -75,9 +75,9 @@ TEST(PackageResourceTest, AModuleWithoutTheResourceFailsAndFindsNothing)
 
     AppInstance = kernel;
     ThePackage.endRecord = reinterpret_cast<const uint8_t *>(&expectedCode);
-    EXPECT_EQ(OpenPackage(), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, static_cast<int32_t>(expectedCode));
-    std::string text = TheErrorRecord.text;
+    EXPECT_EQ(OpenPackage(), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, static_cast<int32_t>(expectedCode));
+    std::string text = TheErrorReport.text;
     std::string suffix = "(FindResource) (" + std::to_string(expectedCode) + ") ((PACKAGE))";
     ASSERT_GE(text.size(), suffix.size());
     EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix);

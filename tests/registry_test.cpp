@@ -99,10 +99,10 @@ TEST(RegistryOpenTest, MissingKeyRecordsTheResultCodeAndTheSubkey)
     SetLastError(0);
     Status status = OpenRegistryKey(text.c_str(), &key);
     ASSERT_NE(Ok, status);
-    EXPECT_EQ(&TheErrorRecord, status);
+    EXPECT_EQ(&TheErrorReport, status);
     EXPECT_EQ(nullptr, key);
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, TheErrorRecord.code);
-    EXPECT_EQ(ExpectedRecordText(ERROR_FILE_NOT_FOUND, "RegOpenKey", subkey.c_str()), TheErrorRecord.text);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, TheErrorReport.code);
+    EXPECT_EQ(ExpectedRecordText(ERROR_FILE_NOT_FOUND, "RegOpenKey", subkey.c_str()), TheErrorReport.text);
 }
 
 // ---- Reading values
@@ -187,11 +187,11 @@ TEST(RegistryReadTest, Cases)
             EXPECT_EQ(std::string(c.value), buffer.data());
             EXPECT_TRUE(RecordIsMarked());
         } else {
-            EXPECT_EQ(&TheErrorRecord, status);
+            EXPECT_EQ(&TheErrorReport, status);
             EXPECT_EQ(0u, size);
             EXPECT_EQ(std::vector<char>(c.capacity, '\0'), buffer) << "no part of the value stays";
-            EXPECT_EQ(c.code, TheErrorRecord.code);
-            EXPECT_EQ(ExpectedRecordText(c.code, c.callName, Expand(c.detail, key).c_str()), TheErrorRecord.text);
+            EXPECT_EQ(c.code, TheErrorReport.code);
+            EXPECT_EQ(ExpectedRecordText(c.code, c.callName, Expand(c.detail, key).c_str()), TheErrorReport.text);
         }
         if (c.ok && c.size == 0)
             EXPECT_EQ(std::vector<char>(c.capacity, '\0'), buffer);
@@ -233,9 +233,9 @@ TEST(RegistryReadTest, UnterminatedValueIsTerminatedOrRefused)
     memset(buffer, 'x', sizeof buffer);
     size = 4;
     Status status = ReadRegistryValue(path.data(), buffer, &size);
-    EXPECT_EQ(&TheErrorRecord, status);
-    EXPECT_EQ(0, TheErrorRecord.code);
-    EXPECT_NE(nullptr, strstr(TheErrorRecord.text, "Four")) << TheErrorRecord.text;
+    EXPECT_EQ(&TheErrorReport, status);
+    EXPECT_EQ(0, TheErrorReport.code);
+    EXPECT_NE(nullptr, strstr(TheErrorReport.text, "Four")) << TheErrorReport.text;
     EXPECT_EQ(0u, size);
     EXPECT_EQ(std::string(4, '\0'), std::string(buffer, 4));
     EXPECT_EQ(four, path.data());
@@ -352,11 +352,11 @@ TEST(RegistryWriteTest, KeyPathLongerThan259CharactersIsRefused)
 
     std::string tooLong = keyPathOf(260);
     Status status = WriteRegistryString(("HKCU\\" + tooLong + "\\Name").c_str(), "too long");
-    EXPECT_EQ(&TheErrorRecord, status);
-    EXPECT_EQ(0, TheErrorRecord.code);
-    EXPECT_EQ(0, strncmp(TheErrorRecord.text, "The registry key path is too long (260 characters, at most 259)",
+    EXPECT_EQ(&TheErrorReport, status);
+    EXPECT_EQ(0, TheErrorReport.code);
+    EXPECT_EQ(0, strncmp(TheErrorReport.text, "The registry key path is too long (260 characters, at most 259)",
                          strlen("The registry key path is too long (260 characters, at most 259)")))
-        << TheErrorRecord.text;
+        << TheErrorReport.text;
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, tooLong));
     EXPECT_EQ(1, CountKey(HKEY_CURRENT_USER, key + "\\" + std::string(150, 'a')).subkeys);
 }
@@ -372,9 +372,9 @@ TEST(RegistryWriteTest, FailedCreateRecordsTheResultCodeAndTheSubkey)
 
     std::string keyPath = volatileKey + "\\Lasting";
     Status status = WriteRegistryString(("HKCU\\" + keyPath + "\\Name").c_str(), "value");
-    ASSERT_EQ(&TheErrorRecord, status);
-    EXPECT_EQ(ERROR_CHILD_MUST_BE_VOLATILE, TheErrorRecord.code);
-    EXPECT_EQ(ExpectedRecordText(ERROR_CHILD_MUST_BE_VOLATILE, "RegCreateKey", keyPath.c_str()), TheErrorRecord.text);
+    ASSERT_EQ(&TheErrorReport, status);
+    EXPECT_EQ(ERROR_CHILD_MUST_BE_VOLATILE, TheErrorReport.code);
+    EXPECT_EQ(ExpectedRecordText(ERROR_CHILD_MUST_BE_VOLATILE, "RegCreateKey", keyPath.c_str()), TheErrorReport.text);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, keyPath));
 }
 
@@ -385,10 +385,10 @@ TEST(RegistryWriteTest, FailedSetRecordsTheResultCodeAndTheValueName)
     std::string key = TestSubkey();
     std::string valueName(16384, 'v');
     Status status = WriteRegistryString(("HKCU\\" + key + "\\" + valueName).c_str(), "value");
-    ASSERT_EQ(&TheErrorRecord, status);
-    EXPECT_NE(0, TheErrorRecord.code);
-    std::string expected = ExpectedRecordText(TheErrorRecord.code, "RegSetValueEx", valueName.c_str());
-    EXPECT_EQ(expected.substr(0, ErrorTextSize - 1), TheErrorRecord.text);
+    ASSERT_EQ(&TheErrorReport, status);
+    EXPECT_NE(0, TheErrorReport.code);
+    std::string expected = ExpectedRecordText(TheErrorReport.code, "RegSetValueEx", valueName.c_str());
+    EXPECT_EQ(expected.substr(0, ErrorTextSize - 1), TheErrorReport.text);
     // The key was made before the value failed, and closed again.
     EXPECT_EQ(0, CountKey(HKEY_CURRENT_USER, key).values);
 }
@@ -439,10 +439,10 @@ TEST(RegistryCloseTest, FailedCloseIsReportedButAnEarlierFailureIsKept)
     // A handle value that was never opened: the close fails.
     HKEY key = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x7ff0));
     Status status = CloseKeyKeepingStatus(&key, Ok);
-    EXPECT_EQ(&TheErrorRecord, status);
+    EXPECT_EQ(&TheErrorReport, status);
     EXPECT_EQ(nullptr, key);
-    ASSERT_NE(0, TheErrorRecord.code);
-    EXPECT_EQ(ExpectedRecordText(TheErrorRecord.code, "RegCloseKey", nullptr), TheErrorRecord.text);
+    ASSERT_NE(0, TheErrorReport.code);
+    EXPECT_EQ(ExpectedRecordText(TheErrorReport.code, "RegCloseKey", nullptr), TheErrorReport.text);
 
     key = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x7ff0));
     MarkRecord();

@@ -91,10 +91,10 @@ inline std::string ExpectedRecordText(LONG code, const char *callName, const cha
 // it alone.
 inline void MarkRecord()
 {
-    RecordTextError(77, "%s", "untouched");
+    ReportTextError(77, "%s", "untouched");
 }
 
 inline bool RecordIsMarked()
 {
-    return TheErrorRecord.code == 77 && std::string(TheErrorRecord.text) == "untouched";
+    return TheErrorReport.code == 77 && std::string(TheErrorReport.text) == "untouched";
 }

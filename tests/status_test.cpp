@@ -18,13 +18,13 @@ namespace {
 // later call touched it.
 void MarkRecord()
 {
-    RecordTextError(77, "%s", "marker");
+    ReportTextError(77, "%s", "marker");
 }
 
 void ExpectRecordMarked()
 {
-    EXPECT_EQ(TheErrorRecord.code, 77);
-    EXPECT_STREQ(TheErrorRecord.text, "marker");
+    EXPECT_EQ(TheErrorReport.code, 77);
+    EXPECT_STREQ(TheErrorReport.text, "marker");
 }
 
 // A folder of this test's own inside the prefix, made empty.
@@ -50,7 +50,7 @@ void WriteSmallFile(const std::string &path, const char *content)
 
 // ---- The composed text
 
-TEST(RecordCodeErrorTest, ComposesSystemTextAndSuffix)
+TEST(ReportCodeErrorTest, ComposesSystemTextAndSuffix)
 {
     struct Case {
         int32_t code;
@@ -68,61 +68,61 @@ TEST(RecordCodeErrorTest, ComposesSystemTextAndSuffix)
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.suffix);
-        Status status = row.detail ? RecordCodeError(row.code, row.callName, "%s", row.detail)
-                                   : RecordCodeError(row.code, row.callName, nullptr);
-        EXPECT_EQ(status, &TheErrorRecord);
-        EXPECT_EQ(TheErrorRecord.code, row.code);
-        EXPECT_EQ(std::string(TheErrorRecord.text), SystemText(static_cast<DWORD>(row.code)) + row.suffix);
+        Status status = row.detail ? ReportCodeError(row.code, row.callName, "%s", row.detail)
+                                   : ReportCodeError(row.code, row.callName, nullptr);
+        EXPECT_EQ(status, &TheErrorReport);
+        EXPECT_EQ(TheErrorReport.code, row.code);
+        EXPECT_EQ(std::string(TheErrorReport.text), SystemText(static_cast<DWORD>(row.code)) + row.suffix);
     }
 }
 
-TEST(RecordCodeErrorTest, SystemTextEndsInLineEndBeforeSuffix)
+TEST(ReportCodeErrorTest, SystemTextEndsInLineEndBeforeSuffix)
 {
     // The suffix starts on a line of its own because the system's messages
     // end in CR LF; nothing is put between them.
-    RecordCodeError(2, "CreateFile", "%s", "P");
-    std::string text = TheErrorRecord.text;
+    ReportCodeError(2, "CreateFile", "%s", "P");
+    std::string text = TheErrorReport.text;
     std::string systemText = SystemText(2);
     ASSERT_FALSE(systemText.empty());
     EXPECT_EQ(systemText.substr(systemText.size() - 2), "\r\n");
     EXPECT_EQ(text, systemText + "(CreateFile) (2) (P)");
 }
 
-TEST(RecordCodeErrorTest, FormatsDetailWithArguments)
+TEST(ReportCodeErrorTest, FormatsDetailWithArguments)
 {
-    RecordCodeError(3, "Call", "%s-%d-%c", "name", 42, 'z');
-    EXPECT_EQ(std::string(TheErrorRecord.text), SystemText(3) + "(Call) (3) (name-42-z)");
+    ReportCodeError(3, "Call", "%s-%d-%c", "name", 42, 'z');
+    EXPECT_EQ(std::string(TheErrorReport.text), SystemText(3) + "(Call) (3) (name-42-z)");
 }
 
-TEST(RecordCodeErrorTest, CodeWithoutSystemMessageGivesSuffixAlone)
+TEST(ReportCodeErrorTest, CodeWithoutSystemMessageGivesSuffixAlone)
 {
     ASSERT_EQ(SystemText(99999), "");
-    RecordCodeError(99999, "Call", "%s", "detail");
-    EXPECT_EQ(TheErrorRecord.code, 99999);
-    EXPECT_STREQ(TheErrorRecord.text, "(Call) (99999) (detail)");
-    RecordCodeError(99999, "Call", nullptr);
-    EXPECT_STREQ(TheErrorRecord.text, "(Call) (99999)");
+    ReportCodeError(99999, "Call", "%s", "detail");
+    EXPECT_EQ(TheErrorReport.code, 99999);
+    EXPECT_STREQ(TheErrorReport.text, "(Call) (99999) (detail)");
+    ReportCodeError(99999, "Call", nullptr);
+    EXPECT_STREQ(TheErrorReport.text, "(Call) (99999)");
 }
 
-// ---- RecordLastError
+// ---- ReportLastError
 
-TEST(RecordLastErrorTest, LastErrorZeroGivesOkAndLeavesRecord)
+TEST(ReportLastErrorTest, LastErrorZeroGivesOkAndLeavesRecord)
 {
     MarkRecord();
     SetLastError(0);
-    EXPECT_EQ(RecordLastError("Call", "%s", "detail"), Ok);
+    EXPECT_EQ(ReportLastError("Call", "%s", "detail"), Ok);
     ExpectRecordMarked();
 }
 
-TEST(RecordLastErrorTest, RecordsTheThreadsLastError)
+TEST(ReportLastErrorTest, RecordsTheThreadsLastError)
 {
     SetLastError(5);
-    EXPECT_EQ(RecordLastError("Call", "%s", "d"), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, 5);
-    EXPECT_EQ(std::string(TheErrorRecord.text), SystemText(5) + "(Call) (5) (d)");
+    EXPECT_EQ(ReportLastError("Call", "%s", "d"), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, 5);
+    EXPECT_EQ(std::string(TheErrorReport.text), SystemText(5) + "(Call) (5) (d)");
 }
 
-TEST(RecordLastErrorTest, WrapperWhoseCallFailsWithoutCodeGivesOk)
+TEST(ReportLastErrorTest, WrapperWhoseCallFailsWithoutCodeGivesOk)
 {
     // SetFocus(null) returns null when no window had the focus, a failure
     // value that comes without an error code: this console program has no
@@ -135,9 +135,9 @@ TEST(RecordLastErrorTest, WrapperWhoseCallFailsWithoutCodeGivesOk)
     ExpectRecordMarked();
 }
 
-// ---- RecordTextError
+// ---- ReportTextError
 
-TEST(RecordTextErrorTest, HoldsExactlyTheFormattedText)
+TEST(ReportTextErrorTest, HoldsExactlyTheFormattedText)
 {
     struct Case {
         int32_t code;
@@ -151,12 +151,12 @@ TEST(RecordTextErrorTest, HoldsExactlyTheFormattedText)
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(RecordTextError(row.code, "%s", row.text), &TheErrorRecord);
-        EXPECT_EQ(TheErrorRecord.code, row.code);
-        EXPECT_STREQ(TheErrorRecord.text, row.text);
+        EXPECT_EQ(ReportTextError(row.code, "%s", row.text), &TheErrorReport);
+        EXPECT_EQ(TheErrorReport.code, row.code);
+        EXPECT_STREQ(TheErrorReport.text, row.text);
     }
-    RecordTextError(7, "%s (%d)", "entry", 12);
-    EXPECT_STREQ(TheErrorRecord.text, "entry (12)");
+    ReportTextError(7, "%s (%d)", "entry", 12);
+    EXPECT_STREQ(TheErrorReport.text, "entry (12)");
 }
 
 // ---- Bounds
@@ -164,28 +164,28 @@ TEST(RecordTextErrorTest, HoldsExactlyTheFormattedText)
 TEST(BoundsTest, LongDetailIsCutInsideTheText)
 {
     std::string detail(2000, 'd');
-    RecordCodeError(2, "CreateFile", "%s", detail.c_str());
+    ReportCodeError(2, "CreateFile", "%s", detail.c_str());
     std::string expected = SystemText(2) + "(CreateFile) (2) (" + detail;
     expected.resize(ErrorTextSize - 1);
-    EXPECT_EQ(strlen(TheErrorRecord.text), ErrorTextSize - 1);
-    EXPECT_EQ(std::string(TheErrorRecord.text), expected);
+    EXPECT_EQ(strlen(TheErrorReport.text), ErrorTextSize - 1);
+    EXPECT_EQ(std::string(TheErrorReport.text), expected);
 }
 
 TEST(BoundsTest, LongCallNameIsCutInsideTheText)
 {
     std::string callName(400, 'c');
-    RecordCodeError(2, callName.c_str(), nullptr);
+    ReportCodeError(2, callName.c_str(), nullptr);
     std::string expected = SystemText(2) + "(" + callName;
     expected.resize(ErrorTextSize - 1);
-    EXPECT_EQ(std::string(TheErrorRecord.text), expected);
-    EXPECT_EQ(TheErrorRecord.code, 2);
+    EXPECT_EQ(std::string(TheErrorReport.text), expected);
+    EXPECT_EQ(TheErrorReport.code, 2);
 }
 
 TEST(BoundsTest, LongTextErrorIsCutInsideTheText)
 {
     std::string text(1000, 't');
-    RecordTextError(0, "%s", text.c_str());
-    EXPECT_EQ(std::string(TheErrorRecord.text), text.substr(0, ErrorTextSize - 1));
+    ReportTextError(0, "%s", text.c_str());
+    EXPECT_EQ(std::string(TheErrorReport.text), text.substr(0, ErrorTextSize - 1));
 }
 
 TEST(BoundsTest, FormatTextWritesNothingPastItsCapacity)
@@ -275,13 +275,13 @@ TEST(BoundsTest, WrapperWithVeryLongPathStaysInsideTheText)
     std::string path = "C:\\" + std::string(2000, 'p');
     HANDLE file;
     Status status = OsCreateFile(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr, &file);
-    EXPECT_EQ(status, &TheErrorRecord);
+    EXPECT_EQ(status, &TheErrorReport);
     EXPECT_EQ(file, INVALID_HANDLE_VALUE);
-    EXPECT_NE(TheErrorRecord.code, 0);
-    EXPECT_LT(strlen(TheErrorRecord.text), ErrorTextSize);
-    std::string start = SystemText(static_cast<DWORD>(TheErrorRecord.code)) + "(CreateFile) (" +
-                        std::to_string(TheErrorRecord.code) + ") (C:\\ppp";
-    EXPECT_EQ(std::string(TheErrorRecord.text).substr(0, start.size()), start);
+    EXPECT_NE(TheErrorReport.code, 0);
+    EXPECT_LT(strlen(TheErrorReport.text), ErrorTextSize);
+    std::string start = SystemText(static_cast<DWORD>(TheErrorReport.code)) + "(CreateFile) (" +
+                        std::to_string(TheErrorReport.code) + ") (C:\\ppp";
+    EXPECT_EQ(std::string(TheErrorReport.text).substr(0, start.size()), start);
 }
 
 // ---- The wrappers
@@ -298,10 +298,10 @@ TEST(WrapperTest, CreateFileOnMissingPath)
     HANDLE file = nullptr;
     Status status = OsCreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr, &file);
-    EXPECT_EQ(status, &TheErrorRecord);
+    EXPECT_EQ(status, &TheErrorReport);
     EXPECT_EQ(file, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(TheErrorRecord.code, static_cast<int32_t>(expectedCode));
-    EXPECT_EQ(std::string(TheErrorRecord.text),
+    EXPECT_EQ(TheErrorReport.code, static_cast<int32_t>(expectedCode));
+    EXPECT_EQ(std::string(TheErrorReport.text),
               SystemText(expectedCode) + "(CreateFile) (" + std::to_string(expectedCode) + ") (" + path + ")");
 }
 
@@ -325,9 +325,9 @@ TEST(WrapperTest, RegistryWrapperRecordsTheResultCodeNotLastError)
     SetLastError(1234);
     HKEY key = nullptr;
     Status status = OsRegOpenKeyEx(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key);
-    EXPECT_EQ(status, &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, 2);
-    EXPECT_EQ(std::string(TheErrorRecord.text), SystemText(2) + "(RegOpenKey) (2) (" + subkey + ")");
+    EXPECT_EQ(status, &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, 2);
+    EXPECT_EQ(std::string(TheErrorReport.text), SystemText(2) + "(RegOpenKey) (2) (" + subkey + ")");
 }
 
 TEST(WrapperTest, RegistryWrappersSucceedOnOwnKey)
@@ -351,9 +351,9 @@ TEST(WrapperTest, RegistryWrappersSucceedOnOwnKey)
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key), ERROR_SUCCESS);
     size = sizeof data;
     EXPECT_EQ(OsRegQueryValueEx(key, "NoSuchValue", nullptr, &type, reinterpret_cast<BYTE *>(data), &size),
-              &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, 2);
-    EXPECT_EQ(std::string(TheErrorRecord.text), SystemText(2) + "(RegQueryValueEx) (2) (NoSuchValue)");
+              &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, 2);
+    EXPECT_EQ(std::string(TheErrorReport.text), SystemText(2) + "(RegQueryValueEx) (2) (NoSuchValue)");
     RegCloseKey(key);
 }
 
@@ -369,8 +369,8 @@ TEST(WrapperTest, FindNextFileEndOfListIsOkWithFlagAndRecord)
     int endOfList = 7;
     EXPECT_EQ(OsFindNextFile(search, &data, &endOfList), Ok);
     EXPECT_EQ(endOfList, 1);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_NO_MORE_FILES);
-    EXPECT_EQ(std::string(TheErrorRecord.text), SystemText(ERROR_NO_MORE_FILES) + "(FindNextFile) (18) ()");
+    EXPECT_EQ(TheErrorReport.code, ERROR_NO_MORE_FILES);
+    EXPECT_EQ(std::string(TheErrorReport.text), SystemText(ERROR_NO_MORE_FILES) + "(FindNextFile) (18) ()");
     EXPECT_EQ(OsFindClose(search), Ok);
 }
 
@@ -395,12 +395,12 @@ TEST(WrapperTest, FindNextFileOtherFailureLeavesFlag)
     WIN32_FIND_DATAA data;
     int endOfList = 7;
     Status status = OsFindNextFile(INVALID_HANDLE_VALUE, &data, &endOfList);
-    EXPECT_EQ(status, &TheErrorRecord);
+    EXPECT_EQ(status, &TheErrorReport);
     EXPECT_EQ(endOfList, 7);
-    EXPECT_NE(TheErrorRecord.code, ERROR_NO_MORE_FILES);
-    std::string suffix = "(FindNextFile) (" + std::to_string(TheErrorRecord.code) + ") ()";
-    EXPECT_EQ(std::string(TheErrorRecord.text),
-              SystemText(static_cast<DWORD>(TheErrorRecord.code)) + suffix);
+    EXPECT_NE(TheErrorReport.code, ERROR_NO_MORE_FILES);
+    std::string suffix = "(FindNextFile) (" + std::to_string(TheErrorReport.code) + ") ()";
+    EXPECT_EQ(std::string(TheErrorReport.text),
+              SystemText(static_cast<DWORD>(TheErrorReport.code)) + suffix);
 }
 
 TEST(WrapperTest, FindFirstFileFailureLeavesInvalidHandle)
@@ -408,10 +408,10 @@ TEST(WrapperTest, FindFirstFileFailureLeavesInvalidHandle)
     std::string pattern = MakeTestFolder("status_test_find_none") + "\\*.none";
     WIN32_FIND_DATAA data;
     HANDLE search = nullptr;
-    EXPECT_EQ(OsFindFirstFile(pattern.c_str(), &data, &search), &TheErrorRecord);
+    EXPECT_EQ(OsFindFirstFile(pattern.c_str(), &data, &search), &TheErrorReport);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE);
-    std::string suffix = "(FindFirstFile) (" + std::to_string(TheErrorRecord.code) + ") (" + pattern + ")";
-    EXPECT_EQ(std::string(TheErrorRecord.text), SystemText(static_cast<DWORD>(TheErrorRecord.code)) + suffix);
+    std::string suffix = "(FindFirstFile) (" + std::to_string(TheErrorReport.code) + ") (" + pattern + ")";
+    EXPECT_EQ(std::string(TheErrorReport.text), SystemText(static_cast<DWORD>(TheErrorReport.code)) + suffix);
 }
 
 TEST(WrapperTest, FindResourceNamesTheResourceInDoubleParentheses)
@@ -419,11 +419,11 @@ TEST(WrapperTest, FindResourceNamesTheResourceInDoubleParentheses)
     // This test program carries no PACKAGE resource.
     HRSRC resource = reinterpret_cast<HRSRC>(1);
     Status status = OsFindResource(GetModuleHandleA(nullptr), "PACKAGE", "PACKAGE", &resource);
-    EXPECT_EQ(status, &TheErrorRecord);
+    EXPECT_EQ(status, &TheErrorReport);
     EXPECT_EQ(resource, nullptr);
-    EXPECT_NE(TheErrorRecord.code, 0);
-    std::string suffix = "(FindResource) (" + std::to_string(TheErrorRecord.code) + ") ((PACKAGE))";
-    EXPECT_EQ(std::string(TheErrorRecord.text), SystemText(static_cast<DWORD>(TheErrorRecord.code)) + suffix);
+    EXPECT_NE(TheErrorReport.code, 0);
+    std::string suffix = "(FindResource) (" + std::to_string(TheErrorReport.code) + ") ((PACKAGE))";
+    EXPECT_EQ(std::string(TheErrorReport.text), SystemText(static_cast<DWORD>(TheErrorReport.code)) + suffix);
 }
 
 TEST(WrapperTest, LockResourceIsAlwaysOk)
@@ -441,11 +441,11 @@ TEST(WrapperTest, GetFileAttributesLeavesOutParameterOnFailure)
     std::string folder = MakeTestFolder("status_test_attributes");
     DWORD attributes = 0x12345678;
     std::string missing = folder + "\\missing";
-    EXPECT_EQ(OsGetFileAttributes(missing.c_str(), &attributes), &TheErrorRecord);
+    EXPECT_EQ(OsGetFileAttributes(missing.c_str(), &attributes), &TheErrorReport);
     EXPECT_EQ(attributes, 0x12345678u);
-    EXPECT_EQ(std::string(TheErrorRecord.text),
-              SystemText(static_cast<DWORD>(TheErrorRecord.code)) + "(GetFileAttributes) (" +
-                  std::to_string(TheErrorRecord.code) + ") (" + missing + ")");
+    EXPECT_EQ(std::string(TheErrorReport.text),
+              SystemText(static_cast<DWORD>(TheErrorReport.code)) + "(GetFileAttributes) (" +
+                  std::to_string(TheErrorReport.code) + ") (" + missing + ")");
 
     EXPECT_EQ(OsGetFileAttributes(folder.c_str(), &attributes), Ok);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -454,9 +454,9 @@ TEST(WrapperTest, GetFileAttributesLeavesOutParameterOnFailure)
 TEST(WrapperTest, CreateDirectoryNamesTheCallWithItsSpace)
 {
     std::string folder = MakeTestFolder("status_test_directory");
-    EXPECT_EQ(OsCreateDirectory(folder.c_str(), nullptr), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_ALREADY_EXISTS);
-    EXPECT_EQ(std::string(TheErrorRecord.text),
+    EXPECT_EQ(OsCreateDirectory(folder.c_str(), nullptr), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(std::string(TheErrorReport.text),
               SystemText(ERROR_ALREADY_EXISTS) + "(Create Directory) (183) (" + folder + ")");
 }
 
@@ -465,10 +465,10 @@ TEST(WrapperTest, OutParametersHoldTheFailureValue)
     // Each wrapper's out-parameter starts as a non-failure value.
     HWND dialog = reinterpret_cast<HWND>(1);
     EXPECT_EQ(OsCreateDialog(GetModuleHandleA(nullptr), "NoSuchTemplate", nullptr, nullptr, &dialog),
-              &TheErrorRecord);
+              &TheErrorReport);
     EXPECT_EQ(dialog, nullptr);
-    EXPECT_EQ(std::string(TheErrorRecord.text), SystemText(static_cast<DWORD>(TheErrorRecord.code)) +
-                                                    "(CreateDialog) (" + std::to_string(TheErrorRecord.code) +
+    EXPECT_EQ(std::string(TheErrorReport.text), SystemText(static_cast<DWORD>(TheErrorReport.code)) +
+                                                    "(CreateDialog) (" + std::to_string(TheErrorReport.code) +
                                                     ")");
 
     // A window that existed once: its handle is no window any more.
@@ -487,17 +487,17 @@ TEST(WrapperTest, OutParametersHoldTheFailureValue)
     // the code is taken from the system the same way.
     ASSERT_FALSE(DestroyWindow(gone));
     DWORD code = GetLastError();
-    EXPECT_EQ(OsDestroyWindow(gone), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, static_cast<int32_t>(code));
-    EXPECT_EQ(std::string(TheErrorRecord.text),
+    EXPECT_EQ(OsDestroyWindow(gone), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, static_cast<int32_t>(code));
+    EXPECT_EQ(std::string(TheErrorReport.text),
               SystemText(code) + "(DestroyWindow) (" + std::to_string(code) + ")");
 }
 
 TEST(WrapperTest, CloseHandleFailureHasNoDetail)
 {
-    EXPECT_EQ(OsCloseHandle(reinterpret_cast<HANDLE>(0x7ff0)), &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, ERROR_INVALID_HANDLE);
-    EXPECT_EQ(std::string(TheErrorRecord.text), SystemText(ERROR_INVALID_HANDLE) + "(CloseHandle) (6)");
+    EXPECT_EQ(OsCloseHandle(reinterpret_cast<HANDLE>(0x7ff0)), &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, ERROR_INVALID_HANDLE);
+    EXPECT_EQ(std::string(TheErrorReport.text), SystemText(ERROR_INVALID_HANDLE) + "(CloseHandle) (6)");
 }
 
 TEST(WrapperTest, TwoFailuresInARowKeepTheLatest)
@@ -505,7 +505,7 @@ TEST(WrapperTest, TwoFailuresInARowKeepTheLatest)
     HANDLE file;
     Status first = OsCreateFile("C:\\status_test_first\\missing", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
                                 nullptr, &file);
-    int32_t firstCode = TheErrorRecord.code;
+    int32_t firstCode = TheErrorReport.code;
     HKEY key;
     Status second = OsRegOpenKeyEx(HKEY_CURRENT_USER, "Software\\QuenlitStatusTest\\Second", 0, KEY_READ, &key);
     EXPECT_EQ(first, second);
@@ -519,7 +519,7 @@ TEST(StatusTest, SentinelsAreDistinctFromTheRecord)
 {
     EXPECT_EQ(Ok, nullptr);
     EXPECT_NE(Back, Retry);
-    EXPECT_NE(Back, &TheErrorRecord);
-    EXPECT_NE(Retry, &TheErrorRecord);
+    EXPECT_NE(Back, &TheErrorReport);
+    EXPECT_NE(Retry, &TheErrorReport);
     EXPECT_NE(Back, Ok);
 }

@@ -1,4 +1,4 @@
-// What the error record holds after a failed system call: the system's own
+// What the error report holds after a failed system call: the system's own
 // message for the code, asked of the system here too so that Wine's wording
 // passes as well as Windows', followed by the suffix.
 #pragma once

@@ -196,11 +196,11 @@ TEST_F(ArchiveTest, RefusesArchivesWithoutAWholeEndRecord)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.what);
-        TheErrorRecord = ErrorRecord{};
-        EXPECT_EQ(Open(row.bytes), &TheErrorRecord);
-        EXPECT_EQ(TheErrorRecord.code, 0);
-        EXPECT_NE(strstr(TheErrorRecord.text, "The installer's package is damaged"), nullptr) << TheErrorRecord.text;
-        EXPECT_NE(strstr(TheErrorRecord.text, row.text), nullptr) << TheErrorRecord.text;
+        TheErrorReport = ErrorReport{};
+        EXPECT_EQ(Open(row.bytes), &TheErrorReport);
+        EXPECT_EQ(TheErrorReport.code, 0);
+        EXPECT_NE(strstr(TheErrorReport.text, "The installer's package is damaged"), nullptr) << TheErrorReport.text;
+        EXPECT_NE(strstr(TheErrorReport.text, row.text), nullptr) << TheErrorReport.text;
         EXPECT_EQ(ThePackage.end, nullptr);
         EXPECT_EQ(ThePackage.endRecord, nullptr);
         EXPECT_EQ(ThePackage.centralDirectory, nullptr);

@@ -26,7 +26,7 @@ TEST(ChooserPathTest, SplitGivesEachComponentAndNoneAtTheEnd)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         std::vector<std::string> components;
-        char component[ChooserPathSize];
+        char component[PathSize];
         const char *cursor = c.path;
         while ((cursor = SplitPathComponent(cursor, component, sizeof component)) != nullptr) {
             components.push_back(component);
@@ -118,11 +118,11 @@ TEST(ChooserPathTest, NormaliseKeepsTheLongestExistingLeadingRun)
                 "C:\\Program Files\\..", "C:\\Program Files\\..\\Windows", "C:\\.", "C:\\.\\Program Files"};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
-        char path[ChooserPathSize] = "junk";
+        char path[PathSize] = "junk";
         NormalisePathWith(path, c.start, FakeExists);
         EXPECT_STREQ(path, c.path);
     }
-    char path[ChooserPathSize];
+    char path[PathSize];
     NormalisePathWith(path, nullptr, FakeExists);
     EXPECT_STREQ(path, "c:\\");
 }
@@ -147,12 +147,12 @@ TEST(ChooserPathTest, NormaliseStopsBeforeAComponentThatWouldNotFit)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start.size());
         Asked.clear();
-        char path[ChooserPathSize + 1];
-        path[ChooserPathSize] = 'x';
+        char path[PathSize + 1];
+        path[PathSize] = 'x';
         NormalisePathWith(path, c.start.c_str(), FakeExists);
         EXPECT_EQ(std::string(path), c.path);
-        EXPECT_EQ(path[ChooserPathSize], 'x');
+        EXPECT_EQ(path[PathSize], 'x');
         for (const std::string &asked : Asked)
-            EXPECT_LT(asked.size(), ChooserPathSize);
+            EXPECT_LT(asked.size(), PathSize);
     }
 }

@@ -52,11 +52,11 @@ TEST(DirListingTest, AFailedReserveReportsAndLeavesTheBufferAsItWas)
     void *buffer = nullptr;
     ASSERT_EQ(BufferAllocate(&buffer, 16), Ok);
     void *before = buffer;
-    TheErrorRecord = ErrorRecord{};
+    TheErrorReport = ErrorReport{};
     Status status = BufferReserve(&buffer, SIZE_MAX - 8, 4096);
-    EXPECT_EQ(status, &TheErrorRecord);
-    EXPECT_EQ(TheErrorRecord.code, 8);
-    EXPECT_NE(strstr(TheErrorRecord.text, "(realloc) (8)"), nullptr) << TheErrorRecord.text;
+    EXPECT_EQ(status, &TheErrorReport);
+    EXPECT_EQ(TheErrorReport.code, 8);
+    EXPECT_NE(strstr(TheErrorReport.text, "(realloc) (8)"), nullptr) << TheErrorReport.text;
     EXPECT_EQ(buffer, before);
     EXPECT_EQ(BufferCapacity(buffer), 16u);
     BufferFree(&buffer);
@@ -150,7 +150,7 @@ namespace {
 std::vector<std::string> Sorted(const std::vector<std::string> &names)
 {
     std::string pool;
-    std::vector<ListingRecord> records;
+    std::vector<ListingEntry> records;
     for (const std::string &name : names) {
         records.push_back({2, 0, 0x10, static_cast<uint32_t>(pool.size())});
         pool += name;
@@ -158,7 +158,7 @@ std::vector<std::string> Sorted(const std::vector<std::string> &names)
     }
     SortListing(static_cast<int>(records.size()), pool.data(), records.data());
     std::vector<std::string> order;
-    for (const ListingRecord &record : records)
+    for (const ListingEntry &record : records)
         order.push_back(pool.data() + record.nameOffset);
     return order;
 }

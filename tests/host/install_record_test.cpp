@@ -297,11 +297,11 @@ TEST(InstallRecordTest, NormalizedPaths)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text);
-        char path[RecordPathSize];
+        char path[PathSize];
         ASSERT_TRUE(NormalizePath(row.text, strlen(row.text), path));
         EXPECT_STREQ(path, row.normal);
     }
-    char path[RecordPathSize];
+    char path[PathSize];
     std::string longest(259, 'a');
     EXPECT_TRUE(NormalizePath(longest.data(), longest.size(), path));
     longest += 'a';
@@ -318,7 +318,7 @@ TEST(InstallRecordTest, LevelsOfADirectory)
     EXPECT_EQ(ends[2], D.size());
     EXPECT_EQ(DirectoryLevels("C:\\", ends), 0);
     std::string deepest = "C:";
-    while (deepest.size() + 2 < RecordPathSize)
+    while (deepest.size() + 2 < PathSize)
         deepest += "\\a";
     EXPECT_EQ(DirectoryLevels(deepest.c_str(), ends), 128);
 }
@@ -335,7 +335,7 @@ TEST(InstallRecordTest, DirectoryOfARecordPath)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.path);
-        char directory[RecordPathSize];
+        char directory[PathSize];
         bool named = RecordDirectory(row.path, directory);
         EXPECT_EQ(named, row.directory != nullptr);
         if (named && row.directory)

@@ -43,7 +43,7 @@ struct Loaded {
 Loaded Load(const std::string &text)
 {
     Loaded loaded;
-    char directory[RecordPathSize];
+    char directory[PathSize];
     loaded.problem = LoadJournal(text.data(), text.size(), directory, &loaded.line);
     loaded.directory = directory;
     for (const JournalEntry *entry = TheJournal; entry; entry = entry->older)
@@ -203,7 +203,7 @@ TEST(JournalFileTest, WrittenLinesReadBackAndACutLastLineIsIgnored)
                                           static_cast<uint32_t>(change.data.size()), text);
         ASSERT_GT(length, 0u);
         file.append(text, length);
-        ASSERT_EQ(Ok, RecordChange(change.kind, change.path.c_str(), change.type, change.data.data(),
+        ASSERT_EQ(Ok, JournalChange(change.kind, change.path.c_str(), change.type, change.data.data(),
                                    static_cast<uint32_t>(change.data.size())));
         expected.insert(expected.begin(), Describe(TheJournal));
         CommitJournal([](const JournalEntry *) {});

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size)
     std::unique_ptr<char[]> text(new char[size ? size : 1]);
     if (size > 0)
         memcpy(text.get(), input, size);
-    char directory[RecordPathSize];
+    char directory[PathSize];
     int line = -1;
     JournalProblem problem = LoadJournal(text.get(), size, directory, &line);
     if (problem != JournalValid) {

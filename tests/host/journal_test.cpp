@@ -1,5 +1,5 @@
 // The journal of an install run, on the host under the sanitizers: its
-// entries, the rule that a change is recorded once (the earliest earlier
+// entries, the rule that a change is journalled once (the earliest earlier
 // state wins), rollback newest first that goes on past a step it could not
 // undo, and commit. The undo and finish steps are stand-ins that note what they saw.
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ Status UndoStandIn(const JournalEntry *entry)
     Seen.push_back(Describe(entry));
     for (const std::string &path : Failing)
         if (path == entry->path)
-            return RecordOwnError("cannot undo %s", entry->path);
+            return ReportOwnError("cannot undo %s", entry->path);
     return Ok;
 }
 
@@ -61,11 +61,11 @@ protected:
 // The changes of one install, in the order the actions record them.
 void RecordAnInstall()
 {
-    ASSERT_EQ(Ok, RecordChange(JournalDirectory, "C:\\Q", 0, nullptr, 0));
-    ASSERT_EQ(Ok, RecordChange(JournalFile, "C:\\Q\\Italian.dic", JournalReplaced, nullptr, 0));
-    ASSERT_EQ(Ok, RecordChange(JournalKey, "HKLM\\Software\\Orlenby", 0, nullptr, 0));
-    ASSERT_EQ(Ok, RecordChange(JournalValue, "HKLM\\Software\\Orlenby\\Name", 1, "old\0", 4));
-    ASSERT_EQ(Ok, RecordChange(JournalValue, "HKLM\\Software\\Orlenby\\Size", JournalAbsent, nullptr, 0));
+    ASSERT_EQ(Ok, JournalChange(JournalDirectory, "C:\\Q", 0, nullptr, 0));
+    ASSERT_EQ(Ok, JournalChange(JournalFile, "C:\\Q\\Italian.dic", JournalReplaced, nullptr, 0));
+    ASSERT_EQ(Ok, JournalChange(JournalKey, "HKLM\\Software\\Orlenby", 0, nullptr, 0));
+    ASSERT_EQ(Ok, JournalChange(JournalValue, "HKLM\\Software\\Orlenby\\Name", 1, "old\0", 4));
+    ASSERT_EQ(Ok, JournalChange(JournalValue, "HKLM\\Software\\Orlenby\\Size", JournalAbsent, nullptr, 0));
 }
 
 } // namespace
@@ -83,11 +83,11 @@ TEST_F(JournalTest, RollBackUndoesEveryChangeNewestFirstAndEmptiesTheJournal)
 TEST_F(JournalTest, AChangeIsRecordedOnceAndTheEarliestStateWins)
 {
     // A retry reads the value it wrote itself, and finds the file it
-    // created: neither may replace what the first attempt recorded.
-    ASSERT_EQ(Ok, RecordChange(JournalValue, "HKLM\\K\\Name", 4, "\x01\x00\x00\x00", 4));
-    ASSERT_EQ(Ok, RecordChange(JournalFile, "C:\\Q\\Italian.dic", JournalReplaced, nullptr, 0));
-    ASSERT_EQ(Ok, RecordChange(JournalValue, "hklm\\k\\NAME", 1, "new\0", 4));
-    ASSERT_EQ(Ok, RecordChange(JournalFile, "C:\\q\\italian.DIC", JournalCreated, nullptr, 0));
+    // created: neither may replace what the first attempt journalled.
+    ASSERT_EQ(Ok, JournalChange(JournalValue, "HKLM\\K\\Name", 4, "\x01\x00\x00\x00", 4));
+    ASSERT_EQ(Ok, JournalChange(JournalFile, "C:\\Q\\Italian.dic", JournalReplaced, nullptr, 0));
+    ASSERT_EQ(Ok, JournalChange(JournalValue, "hklm\\k\\NAME", 1, "new\0", 4));
+    ASSERT_EQ(Ok, JournalChange(JournalFile, "C:\\q\\italian.DIC", JournalCreated, nullptr, 0));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"1:C:\\Q\\Italian.dic",
                                                    std::string("3:HKLM\\K\\Name=4/\x01") + std::string(3, '\0')}));
     const JournalEntry *file = FindChange(JournalFile, "C:\\Q\\ITALIAN.dic");
@@ -105,7 +105,7 @@ TEST_F(JournalTest, AFailedStepDoesNotStopTheOthersTheFirstFailureIsReportedAndT
     ASSERT_NE(status, Ok);
     // The first failure, in rollback order, is the value; its report
     // stands although the file failed after it.
-    EXPECT_STREQ(TheErrorRecord.text, "cannot undo HKLM\\Software\\Orlenby\\Name");
+    EXPECT_STREQ(TheErrorReport.text, "cannot undo HKLM\\Software\\Orlenby\\Name");
     EXPECT_EQ(Seen.size(), 5u);
     // Nothing is left for a later commit to finish (a kept file it would
     // delete stays for the next run's cleanup).
@@ -130,8 +130,8 @@ TEST_F(JournalTest, AValueOfAnyTypeAndSizeKeepsItsBytes)
     std::string large(100000, 'x');
     large[0] = '\0';
     large.back() = '\xFF';
-    ASSERT_EQ(Ok, RecordChange(JournalValue, "HKLM\\K\\Binary", 3, large.data(), static_cast<uint32_t>(large.size())));
-    ASSERT_EQ(Ok, RecordChange(JournalValue, "HKLM\\K\\Empty", 1, nullptr, 0));
+    ASSERT_EQ(Ok, JournalChange(JournalValue, "HKLM\\K\\Binary", 3, large.data(), static_cast<uint32_t>(large.size())));
+    ASSERT_EQ(Ok, JournalChange(JournalValue, "HKLM\\K\\Empty", 1, nullptr, 0));
     const JournalEntry *binary = FindChange(JournalValue, "HKLM\\K\\Binary");
     ASSERT_NE(binary, nullptr);
     EXPECT_EQ(binary->type, 3u);

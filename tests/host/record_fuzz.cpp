@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size)
 
     // The same bytes as a record's path, as the uninstaller's command line
     // gives it: a directory it accepts is clean and lies before the name.
-    char path[RecordPathSize];
-    char named[RecordPathSize];
+    char path[PathSize];
+    char named[PathSize];
     if (NormalizePath(text.get(), size, path) && RecordDirectory(path, named)) {
         if (!IsCleanDirectory(named) || strncmp(named, path, strlen(named)) != 0)
             abort();

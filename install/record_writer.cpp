@@ -1,22 +1,20 @@
-#include "install/install_log.h"
+#include "install/record_writer.h"
+
+#include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "install/install_record.h"
 #include "install/journal.h"
 #include "install/transaction.h"
-#include "package/extract.h"
 #include "system/files.h"
-#include "system/folder_security.h"
 #include "system/os.h"
-#include "system/registry.h"
 #include "system/run_log.h"
 
-LogLine *InstallLog = nullptr;
+RecordLine *RecordLines = nullptr;
 
 // `length` characters of `text` into `to`, terminated there.
-// Out of line: GCC would expand it at each of its three calls (44 bytes more).
+// Out of line: GCC would expand it at both of its calls (32 bytes more).
 static __attribute__((noinline)) void CopyText(char *to, const char *text, size_t length)
 {
     memcpy(to, text, length);
@@ -25,9 +23,9 @@ static __attribute__((noinline)) void CopyText(char *to, const char *text, size_
 
 // A heap line of `length` characters of `text`, linked in at the head of
 // *list; nothing when there is no memory.
-static void LinkLine(LogLine **list, const char *text, size_t length)
+static void LinkLine(RecordLine **list, const char *text, size_t length)
 {
-    LogLine *line = static_cast<LogLine *>(malloc(sizeof(LogLine) + length + 1));
+    RecordLine *line = static_cast<RecordLine *>(malloc(sizeof(RecordLine) + length + 1));
     if (!line)
         return;
     line->text = reinterpret_cast<char *>(line + 1);
@@ -36,11 +34,11 @@ static void LinkLine(LogLine **list, const char *text, size_t length)
     *list = line;
 }
 
-void AppendLogLine(const char *format, ...)
+void AppendRecordLine(const char *format, ...)
 {
     // Formatting into two bytes less keeps room for CR and LF after the
     // longest line, whose tail is cut.
-    char text[LogLineSize];
+    char text[RecordLineSize];
     va_list arguments;
     va_start(arguments, format);
     int formatted = FormatTextV(text, sizeof text - 2, format, arguments);
@@ -53,112 +51,7 @@ void AppendLogLine(const char *format, ...)
     // Each action's success is in the run log as its record line.
     RunLog("done: %s", text);
     memcpy(text + length, "\r\n", 2);
-    LinkLine(&InstallLog, text, length + 2);
-}
-
-Status InstallDirectory(char *directory)
-{
-    // The levels of the directory chain that are missing now: only those of
-    // a local drive path are tracked.
-    char path[RecordPathSize];
-    size_t ends[MaxDirectoryLevels];
-    int levels = 0;
-    if (NormalizePath(directory, strlen(directory), path) && path[1] == ':' && path[2] == '\\')
-        levels = DirectoryLevels(path, ends);
-    Status status = Ok;
-    for (int i = 0; i < levels && status == Ok; ++i) {
-        char level[RecordPathSize];
-        CopyText(level, path, ends[i]);
-        FileKind kind;
-        GetFileKind(level, &kind);
-        if (kind == Missing)
-            status = RecordChange(JournalDirectory, level, 0, nullptr, 0);
-    }
-    SECURITY_ATTRIBUTES *security = nullptr;
-    if (status == Ok)
-        status = ProductFolderSecurity(&security);
-    if (status == Ok)
-        status = MakeDirectoryChain(directory, 1, security);
-    // Again once it exists: someone else may have made it since it was found
-    // missing.
-    if (status == Ok)
-        status = CheckFolderIsProtected(directory);
-    if (status == Ok)
-        AppendLogLine("dir:%s", directory);
-    return status;
-}
-
-// A failure of a product file's steps names the file the user knows, never
-// the side file it was written as: the two names have the same length, so
-// the side file's name is replaced where the report holds it.
-static Status NameRealFile(Status status, const char *temporary, const char *path)
-{
-    char *named = status != Ok ? strstr(TheErrorRecord.text, temporary) : nullptr;
-    if (named)
-        memcpy(named, path, strlen(path));
-    return status;
-}
-
-Status InstallFile(const char *name, const char *directory)
-{
-    char path[RecordPathSize];
-    char temporary[RecordPathSize];
-    const uint8_t *entry;
-    Status status = LocateEntry(name, directory, &entry, path);
-    if (status == Ok) {
-        SideFileName(path, TemporaryExtension, temporary);
-        status = NameRealFile(PutFileInPlace(WriteEntryFile(entry, temporary), temporary, path), temporary, path);
-    }
-    if (status == Ok)
-        AppendLogLine("file:%s\\%s", directory, name);
-    return status;
-}
-
-Status InstallRegistryData(const char *path, DWORD type, const void *data, DWORD size)
-{
-    Status status = RecordNewKeys(path);
-    if (status == Ok && data)
-        status = RecordEarlierValue(path);
-    if (status == Ok)
-        status = WriteRegistryValue(path, type, data, size);
-    if (status == Ok)
-        AppendLogLine("key:%s", path);
-    return status;
-}
-
-Status InstallRegistryValue(const char *path, const char *format, ...)
-{
-    if (!format)
-        return InstallRegistryData(path, REG_SZ, nullptr, 0);
-    char value[RegistryValueSize];
-    va_list arguments;
-    va_start(arguments, format);
-    int length = FormatTextV(value, sizeof value, format, arguments);
-    va_end(arguments);
-    // A cut value would be stored as if it were whole (an uninstall
-    // command naming a wrong path), so it is refused instead.
-    if (length < 0)
-        return RecordOwnError("The registry value could not be formatted: %s", path);
-    if (static_cast<size_t>(length) >= sizeof value)
-        return RecordOwnError("The registry value is too long (%d characters, at most %u): %s", length,
-                              static_cast<unsigned>(sizeof value - 1), path);
-    return InstallRegistryData(path, REG_SZ, value, static_cast<DWORD>(length + 1));
-}
-
-Status InstallRegistryNumber(const char *path, uint32_t number)
-{
-    return InstallRegistryData(path, REG_DWORD, &number, sizeof number);
-}
-
-Status FormatUninstallString(const char *directory, char *buffer, size_t capacity)
-{
-    int length = FormatText(buffer, capacity, "\"%s\\Uninstall.exe\" \"%s\\install.log\"", directory, directory);
-    if (length >= 0 && static_cast<size_t>(length) < capacity)
-        return Ok;
-    if (capacity > 0)
-        buffer[0] = '\0';
-    return RecordOwnError("The uninstall command line is too long (%d characters, at most %u) for the directory %s",
-                          length, static_cast<unsigned>(capacity > 0 ? capacity - 1 : 0), directory);
+    LinkLine(&RecordLines, text, length + 2);
 }
 
 namespace {
@@ -221,7 +114,7 @@ static Status ReadEarlierRecord(const char *path, const char *directory, char *b
 
 RecordProblem ReadRecordIn(const char *directory, bool *ours, InstallRecord *record)
 {
-    char path[RecordPathSize + sizeof RecordFileName];
+    char path[PathSize + sizeof RecordFileName];
     FormatText(path, sizeof path, "%s\\%s", directory, RecordFileName);
     char *buffer = static_cast<char *>(malloc(RecordSizeLimit + 1));
     RecordProblem problem = RecordNotOurs;
@@ -236,7 +129,7 @@ namespace {
 
 bool WasCreated(const char *path, size_t length)
 {
-    char prefix[RecordPathSize];
+    char prefix[PathSize];
     CopyText(prefix, path, length);
     return FindChange(JournalDirectory, prefix) != nullptr;
 }
@@ -246,14 +139,14 @@ void AddLastRun(RecordText *record)
     // The lines of the last run, which succeeded, are the newest ones back
     // to its first line, dir:; they are written oldest first.
     const char *dirPrefix = RecordPrefixes[RecordDirLine];
-    const LogLine *first = InstallLog;
+    const RecordLine *first = RecordLines;
     while (first && strncmp(first->text, dirPrefix, strlen(dirPrefix)) != 0)
         first = first->next;
     if (!first)
         return;
-    const LogLine *done = first->next;
-    while (done != InstallLog) {
-        const LogLine *line = InstallLog;
+    const RecordLine *done = first->next;
+    while (done != RecordLines) {
+        const RecordLine *line = RecordLines;
         while (line->next != done)
             line = line->next;
         AddText(record, "%s", line->text);
@@ -265,7 +158,7 @@ void AddLastRun(RecordText *record)
 // product file is.
 Status WriteRecordFile(const char *path, const RecordText &record)
 {
-    char temporary[RecordPathSize];
+    char temporary[PathSize];
     SideFileName(path, TemporaryExtension, temporary);
     HANDLE file;
     Status status = OpenFile(temporary, 'w', &file);
@@ -284,7 +177,7 @@ Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
     FileKind kind;
     GetFileKind(path, &kind);
     if (kind == Directory)
-        return RecordOwnError("The install record %s cannot be written: a folder of that name is in the way.", path);
+        return ReportOwnError("The install record %s cannot be written: a folder of that name is in the way.", path);
     if (kind == File) {
         bool ours = false;
         InstallRecord earlier;
@@ -295,7 +188,7 @@ Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
         for (int i = 0; problem == RecordValid && i < earlier.levels; ++i)
             made[i] = earlier.made[i];
         if (!ours)
-            return RecordOwnError("%s was not written by this installer, so it is left as it is. Move or rename "
+            return ReportOwnError("%s was not written by this installer, so it is left as it is. Move or rename "
                                   "it, then retry.",
                                   path);
     }
@@ -310,7 +203,7 @@ Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
     AddLastRun(&record);
     AddText(&record, "%s\r\n", RecordEnd);
     if (record.tooLarge)
-        return RecordOwnError("The install record %s would be larger than %u bytes.", path,
+        return ReportOwnError("The install record %s would be larger than %u bytes.", path,
                               static_cast<unsigned>(RecordSizeLimit));
     return WriteRecordFile(path, record);
 }
@@ -319,8 +212,8 @@ Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
 
 Status WriteInstallRecord(const char *directory)
 {
-    char normal[RecordPathSize];
-    char path[RecordPathSize];
+    char normal[PathSize];
+    char path[PathSize];
     size_t length = 0;
     if (NormalizePath(directory, strlen(directory), normal)) {
         length = strlen(normal);
@@ -328,7 +221,7 @@ Status WriteInstallRecord(const char *directory)
             --length; // NormalizePath leaves a drive root its separator; the join adds one
     }
     if (length == 0 || length + 1 + sizeof RecordFileName > sizeof path)
-        return RecordOwnError("The install record cannot be written: the path %s\\%s is too long.", directory,
+        return ReportOwnError("The install record cannot be written: the path %s\\%s is too long.", directory,
                               RecordFileName);
     memcpy(path, normal, length);
     path[length] = '\\';
@@ -336,7 +229,7 @@ Status WriteInstallRecord(const char *directory)
 
     char *buffer = static_cast<char *>(malloc(RecordSizeLimit + 1));
     if (!buffer)
-        return RecordOwnError("There is not enough memory to write the install record %s.", path);
+        return ReportOwnError("There is not enough memory to write the install record %s.", path);
     Status status = ComposeAndWrite(normal, path, buffer);
     free(buffer);
     return status;
