@@ -50,8 +50,8 @@ constexpr size_t RecordLineLimit = 517;
 constexpr int MaxDirectoryLevels = 130;
 
 // The product's files and registry paths a record may name, in the order
-// the uninstaller removes them.
-constexpr int RecordFileCount = 2;
+// the uninstaller removes them. Bit i of InstallRecord::files is file i.
+enum RecordFile { DictionaryFile, UninstallerFile, RecordFileCount };
 extern const char *const RecordFiles[RecordFileCount];
 // The registry paths, by index: the uninstall key and its values
 // (Product::UninstallValues) come first, the product key's default value

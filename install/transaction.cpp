@@ -14,6 +14,26 @@
 #include "system/registry.h"
 #include "system/run_log.h"
 
+// The key is opened under its parent, which deletes it.
+Status RemoveEmptyKey(const char *key)
+{
+    const char *name;
+    HKEY parent;
+    Status status = OpenValueKey(key, &parent, &name);
+    if (parent) {
+        HKEY opened = nullptr;
+        DWORD subkeys = 1;
+        DWORD values = 1;
+        status = OsRegOpenKeyEx(parent, name, 0, KEY_ALL_ACCESS, &opened);
+        if (status == Ok)
+            status = CloseKeyKeepingStatus(&opened, OsRegQueryInfoKey(opened, &subkeys, &values));
+        if (status == Ok && subkeys == 0 && values == 0)
+            status = OsRegDeleteKey(parent, name);
+        status = CloseKeyKeepingStatus(&parent, status);
+    }
+    return status;
+}
+
 namespace {
 
 // A rollback step that fails is tried this many times, this far apart: a
@@ -81,28 +101,6 @@ Status UndoValue(const JournalEntry *entry)
     return status;
 }
 
-// Deletes the key when it holds neither values nor subkeys; a key that
-// holds something stays, and that is no failure. The key is opened under
-// its parent, which deletes it.
-Status UndoKey(const JournalEntry *entry)
-{
-    const char *name;
-    HKEY parent;
-    Status status = OpenValueKey(entry->path, &parent, &name);
-    if (parent) {
-        HKEY key = nullptr;
-        DWORD subkeys = 1;
-        DWORD values = 1;
-        status = OsRegOpenKeyEx(parent, name, 0, KEY_ALL_ACCESS, &key);
-        if (status == Ok)
-            status = CloseKeyKeepingStatus(&key, OsRegQueryInfoKey(key, &subkeys, &values));
-        if (status == Ok && subkeys == 0 && values == 0)
-            status = OsRegDeleteKey(parent, name);
-        status = CloseKeyKeepingStatus(&parent, status);
-    }
-    return status;
-}
-
 // Ok when the change is undone, or there is nothing left to undo: what was
 // to be deleted is gone, or is a directory that holds something (it is
 // removed only when empty). Only an earlier value needs its key.
@@ -114,7 +112,7 @@ Status UndoOnce(const JournalEntry *entry)
     else if (entry->kind == JournalFile)
         status = UndoFile(entry);
     else if (entry->kind == JournalKey)
-        status = UndoKey(entry);
+        status = RemoveEmptyKey(entry->path);
     else
         status = UndoValue(entry);
     if (status != Ok && (IsMissingCode() || TheErrorReport.code == ERROR_DIR_NOT_EMPTY) &&

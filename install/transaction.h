@@ -62,6 +62,12 @@ Status StartInstall(const char *directory);
 // otherwise the failure, and the file stays for the next run.
 Status RecoverStoppedRun(const char *running);
 
+// Deletes the registry key `key` (HKLM\A\B) when it holds neither values
+// nor subkeys; a key that holds something stays, and that is no failure.
+// The rollback's undoing of a key it made, and the uninstaller's removal of
+// the product's keys.
+Status RemoveEmptyKey(const char *key);
+
 // Deletes the side files (temporary and kept) of the product's names in
 // `directory`: without a journal they are leftovers of a finished run. Only
 // plain files are touched (IsPlainFile): a link or a second name of another
