@@ -5,11 +5,11 @@
 #include <climits>
 #include <cstring>
 
+#include "base/product.h"
 #include "chooser/chooser_controls.h"
 #include "chooser/dir_listing.h"
 #include "chooser/item_markup.h"
 #include "resources/resource_ids.h"
-#include "shell/product.h"
 #include "shell/page_host.h"
 #include "shell/window.h"
 #include "system/library_loading.h"

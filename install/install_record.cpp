@@ -5,7 +5,7 @@
 #include <strings.h>
 #endif
 
-#include "shell/product.h"
+#include "base/product.h"
 
 const char *const RecordFiles[RecordFileCount] = {Product::DictionaryEntry, Product::UninstallerEntry};
 static_assert(RecordUninstallKeys == 1 + Product::UninstallValueCount, "the uninstall key and each of its values");

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/product.h"
+#include "base/product.h"
 
 // The texts one after another, each ended by its NUL, in the order of
 // JournalProblem.

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/product.h"
 #include "install/install_record.h"
 #include "install/journal.h"
 #include "install/journal_file.h"
-#include "shell/product.h"
 #include "system/files.h"
 #include "system/os.h"
 #include "system/registry.h"

@@ -26,9 +26,9 @@
 
 #include "payload/private_folder.h"
 #include "payload/uninstall_command.h"
-#include "shell/command_line.h"
-#include "shell/exit_codes.h"
-#include "shell/product.h"
+#include "base/command_line.h"
+#include "base/exit_codes.h"
+#include "base/product.h"
 #include "install/install_record.h"
 #include "install/transaction.h"
 #include "system/library_loading.h"

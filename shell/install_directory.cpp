@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/product.h"
 #include "install/install_log.h"
-#include "shell/product.h"
 #include "shell/window.h"
 #include "system/files.h"
 #include "system/os.h"

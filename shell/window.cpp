@@ -1,9 +1,9 @@
 #include "shell/window.h"
 
+#include "base/exit_codes.h"
 #include "chooser/chooser_window.h"
 #include "pages/error_page.h"
 #include "shell/page_host.h"
-#include "shell/exit_codes.h"
 #include "system/os.h"
 #include "system/run_log.h"
 

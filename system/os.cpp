@@ -1,6 +1,6 @@
 #include "system/os.h"
 
-#include "shell/product.h"
+#include "base/product.h"
 #include "system/library_loading.h"
 
 #ifdef INSTALLER_FAULT_SEAM

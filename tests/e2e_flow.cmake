@@ -9,8 +9,8 @@
 # never linked in. Built for the tests only; the shipped executables have no
 # trace of the seam (checked by FlowSeamIsNotShipped below).
 add_executable(installer_faults WIN32
-    ${CMAKE_SOURCE_DIR}/shell/main.cpp
-    ${CMAKE_SOURCE_DIR}/shell/install_script.cpp
+    ${CMAKE_SOURCE_DIR}/program/main.cpp
+    ${CMAKE_SOURCE_DIR}/program/install_script.cpp
     ${CMAKE_SOURCE_DIR}/system/os.cpp
     ${CMAKE_SOURCE_DIR}/system/os_fault_seam.cpp
     ${INSTALLER_RC})
@@ -20,7 +20,8 @@ target_compile_definitions(installer_faults PRIVATE INSTALLER_FAULT_SEAM)
 target_include_directories(installer_faults PRIVATE ${INSTALLER_RC_INCLUDE} ${CMAKE_SOURCE_DIR}/resources)
 target_compile_options(installer_faults PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PRODUCT_COMPILE_OPTIONS}>)
 target_link_options(installer_faults PRIVATE ${PRODUCT_LINK_OPTIONS})
-target_link_libraries(installer_faults PRIVATE product_entry installer_ui installer_actions installer_package installer_system)
+target_link_libraries(installer_faults PRIVATE product_entry installer_ui installer_actions installer_package installer_base
+    installer_system)
 
 add_library(e2e_install_flow STATIC e2e/install_flow.cpp)
 # The programs and the archive as the helpers find them (turned into Wine's

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/product_version.h"
+#include "base/product_version.h"
 
 namespace {
 

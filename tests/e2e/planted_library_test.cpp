@@ -18,7 +18,7 @@
 #include <cctype>
 #include <set>
 
-#include "shell/product.h"
+#include "base/product.h"
 #include "tests/folder_names.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "payload/uninstall_command.h"
 #include "resources/resource_ids.h"
-#include "shell/exit_codes.h"
-#include "shell/product.h"
+#include "base/exit_codes.h"
+#include "base/product.h"
 #include "install/install_record.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "shell/command_line.h"
+#include "base/command_line.h"
 
 namespace {
 void Check(bool condition)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "payload/uninstall_command.h"
-#include "shell/product.h"
+#include "base/product.h"
 #include "install/install_record.h"
 
 namespace {

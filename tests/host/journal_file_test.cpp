@@ -11,7 +11,7 @@
 
 #include "install/journal.h"
 #include "install/journal_file.h"
-#include "shell/product.h"
+#include "base/product.h"
 
 namespace {
 

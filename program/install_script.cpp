@@ -1,10 +1,12 @@
-#include "shell/install_script.h"
+#include "program/install_script.h"
 
 #include <windows.h>
 #include <objbase.h>
 
 #include <cstring>
 
+#include "base/exit_codes.h"
+#include "base/product.h"
 #include "install/install_log.h"
 #include "install/journal.h"
 #include "install/transaction.h"
@@ -12,9 +14,7 @@
 #include "pages/error_page.h"
 #include "pages/licence_page.h"
 #include "pages/message_pages.h"
-#include "shell/exit_codes.h"
 #include "shell/install_directory.h"
-#include "shell/product.h"
 #include "shell/window.h"
 #include "system/folder_security.h"
 #include "system/registry.h"

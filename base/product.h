@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "shell/product_version.h"
+#include "base/product_version.h"
 
 namespace Product {
 

@@ -2,13 +2,13 @@
 // shutdown.
 #include <windows.h>
 
+#include "base/command_line.h"
+#include "base/exit_codes.h"
+#include "base/product.h"
 #include "install/transaction.h"
 #include "package/package_check.h"
-#include "shell/command_line.h"
-#include "shell/exit_codes.h"
-#include "shell/install_script.h"
+#include "program/install_script.h"
 #include "shell/page_host.h"
-#include "shell/product.h"
 #include "shell/window.h"
 #include "system/library_loading.h"
 #include "system/run_log.h"
