@@ -126,6 +126,4 @@ inline constexpr const char *Finish1 = "";
 inline constexpr char Finish2[] = "The installation of Quenlit is now complete";
 inline constexpr char Finish3[] = "Click on OK to finish this program";
 
-inline constexpr char ShellLibrary[] = "Shell32.dll";
-
 } // namespace Product

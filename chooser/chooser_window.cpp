@@ -5,13 +5,12 @@
 #include <climits>
 #include <cstring>
 
-#include "base/product.h"
 #include "chooser/chooser_controls.h"
 #include "chooser/dir_listing.h"
 #include "chooser/item_markup.h"
 #include "resources/resource_ids.h"
-#include "shell/page_host.h"
 #include "shell/window.h"
+#include "system/app_instance.h"
 #include "system/library_loading.h"
 #include "system/os.h"
 
@@ -55,7 +54,7 @@ static void SystemIcon(const char *path, DWORD attributes, UINT flags, int *imag
     using Function = DWORD_PTR(WINAPI *)(const char *, DWORD, SHFILEINFOA *, UINT, UINT);
     static Function call;
     if (!call)
-        call = reinterpret_cast<Function>(SystemLibraryFunction(Product::ShellLibrary, "SHGetFileInfoA"));
+        call = reinterpret_cast<Function>(SystemLibraryFunction(ShellLibraryFile, "SHGetFileInfoA"));
     SHFILEINFOA info = {};
     DWORD_PTR list = 0;
     if (call)
@@ -193,6 +192,7 @@ Status OpenDirectoryChooser(HWND owner, const char *start, ChooserCallbackFuncti
     Status status = OsCreateDialog(AppInstance, ChooserTemplateName, owner, nullptr, &ChooserWindow);
     if (status != Ok)
         return status;
+    SetWindowHandler(ChooserWindow, ChooserHandler);
     AttachCombo(ChooserWindow, 0, IDC_CHOOSER_DRIVES, &DriveCombo, OnDriveChosen);
     AttachList(ChooserWindow, 0, IDC_CHOOSER_LIST, &DirectoryList, OnDirectoryItem);
     SubclassChooserControls(ChooserWindow);

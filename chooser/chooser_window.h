@@ -13,7 +13,7 @@
 using ChooserCallbackFunction = Status (*)(const char *path);
 
 // ---- Written by OpenDirectoryChooser and the chooser's handlers; the
-// ---- window is read by the dispatcher.
+// ---- window is read by the chooser's controls.
 extern HWND ChooserWindow;
 extern HWND ChooserOwner;
 // The current directory, and the number of its components below the drive

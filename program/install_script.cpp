@@ -17,6 +17,7 @@
 #include "shell/install_directory.h"
 #include "shell/window.h"
 #include "system/folder_security.h"
+#include "system/library_loading.h"
 #include "system/registry.h"
 #include "system/run_log.h"
 
@@ -29,7 +30,7 @@ static constexpr int ValueTextSize = 520;
 void InitShell()
 {
     CoInitialize(nullptr);
-    ShellVersion = ReadShellVersion(Product::ShellLibrary);
+    ShellVersion = ReadShellVersion(ShellLibraryFile);
 }
 
 enum Step : unsigned char { Welcome, Licence, DefaultDirectory, Directory, Ready, Install, Finish, Done };

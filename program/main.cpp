@@ -10,6 +10,7 @@
 #include "program/install_script.h"
 #include "shell/page_host.h"
 #include "shell/window.h"
+#include "system/app_instance.h"
 #include "system/library_loading.h"
 #include "system/run_log.h"
 #include "system/running_lock.h"

@@ -1,10 +1,10 @@
 #include "shell/page_host.h"
 
+#include "system/app_instance.h"
 #include "system/os.h"
 #include "system/run_log.h"
 
 HWND CurrentPage;
-Handler PageHandler;
 int RunFlag;
 Status PageResult;
 static int ForwardId;
@@ -15,7 +15,7 @@ Status BeginPage(const char *templateName, Handler handler, int forwardId, int b
     Status status = OsCreateDialog(AppInstance, templateName, MainWindow, nullptr, &CurrentPage);
     if (status != Ok)
         return status;
-    PageHandler = handler;
+    SetWindowHandler(CurrentPage, handler);
     ForwardId = forwardId;
     BackId = backId;
     RunFlag = 1;
@@ -26,7 +26,6 @@ Status EndPage()
 {
     OsDestroyWindow(CurrentPage);
     CurrentPage = nullptr;
-    PageHandler = nullptr;
     RunFlag = 0;
     return Ok;
 }
@@ -83,18 +82,6 @@ LRESULT PageButtonHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         }
     }
     return DefDlgProcA(window, message, wParam, lParam);
-}
-
-Status SetItemText(HWND dialog, int controlId, const char *text)
-{
-    SetDlgItemTextA(dialog, controlId, text);
-    return Ok;
-}
-
-Status GetItemText(HWND dialog, int controlId, char *buffer, int capacity)
-{
-    GetDlgItemTextA(dialog, controlId, buffer, capacity);
-    return Ok;
 }
 
 Status FocusItem(HWND dialog, int controlId)

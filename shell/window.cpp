@@ -1,13 +1,10 @@
 #include "shell/window.h"
 
 #include "base/exit_codes.h"
-#include "chooser/chooser_window.h"
-#include "pages/error_page.h"
-#include "shell/page_host.h"
+#include "system/app_instance.h"
 #include "system/os.h"
 #include "system/run_log.h"
 
-HINSTANCE AppInstance;
 HWND MainWindow;
 bool InstallComplete;
 
@@ -29,23 +26,23 @@ int RegisterInstallClass()
 
 Status CreateMainWindow()
 {
-    return OsCreateDialog(AppInstance, InstallClassName, nullptr, nullptr, &MainWindow);
+    Status status = OsCreateDialog(AppInstance, InstallClassName, nullptr, nullptr, &MainWindow);
+    if (status == Ok)
+        SetWindowHandler(MainWindow, MainWindowHandler);
+    return status;
+}
+
+void SetWindowHandler(HWND window, Handler handler)
+{
+    SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(handler));
 }
 
 // Every dialog of the program has this procedure and no dialog procedure of
-// its own. A window is told apart by its handle; one whose handle is not
-// recorded yet (its creation messages) gets default processing.
+// its own. A window is told apart by the handler stored with it; one that
+// has none yet (its creation messages) gets default processing.
 LRESULT CALLBACK InstallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Handler handler = nullptr;
-    if (window == MainWindow)
-        handler = MainWindowHandler;
-    else if (window == ChooserWindow)
-        handler = ChooserHandler;
-    else if (window == CurrentPage)
-        handler = PageHandler;
-    else if (window == ErrorWindow)
-        handler = ErrorPageHandler;
+    auto handler = reinterpret_cast<Handler>(GetWindowLongPtrA(window, DWLP_USER));
     if (handler)
         return handler(window, message, wParam, lParam);
     return DefDlgProcA(window, message, wParam, lParam);
@@ -71,4 +68,16 @@ void ConfirmCancel(HWND owner)
         RunLog("cancelled");
         PostQuitMessage(ExitCancelled);
     }
+}
+
+Status SetItemText(HWND dialog, int controlId, const char *text)
+{
+    SetDlgItemTextA(dialog, controlId, text);
+    return Ok;
+}
+
+Status GetItemText(HWND dialog, int controlId, char *buffer, int capacity)
+{
+    GetDlgItemTextA(dialog, controlId, buffer, capacity);
+    return Ok;
 }

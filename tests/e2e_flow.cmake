@@ -20,7 +20,7 @@ target_compile_definitions(installer_faults PRIVATE INSTALLER_FAULT_SEAM)
 target_include_directories(installer_faults PRIVATE ${INSTALLER_RC_INCLUDE} ${CMAKE_SOURCE_DIR}/resources)
 target_compile_options(installer_faults PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PRODUCT_COMPILE_OPTIONS}>)
 target_link_options(installer_faults PRIVATE ${PRODUCT_LINK_OPTIONS})
-target_link_libraries(installer_faults PRIVATE product_entry installer_ui installer_actions installer_package installer_base
+target_link_libraries(installer_faults PRIVATE product_entry installer_pages installer_actions installer_package installer_base
     installer_system)
 
 add_library(e2e_install_flow STATIC e2e/install_flow.cpp)

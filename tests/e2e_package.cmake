@@ -13,7 +13,7 @@ add_dependencies(installer_unchecked installer_resources)
 target_include_directories(installer_unchecked PRIVATE ${INSTALLER_RC_INCLUDE} ${CMAKE_SOURCE_DIR}/resources)
 target_compile_options(installer_unchecked PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PRODUCT_COMPILE_OPTIONS}>)
 target_link_options(installer_unchecked PRIVATE ${PRODUCT_LINK_OPTIONS})
-target_link_libraries(installer_unchecked PRIVATE installer_ui installer_actions installer_package installer_base installer_system)
+target_link_libraries(installer_unchecked PRIVATE installer_pages installer_actions installer_package installer_base installer_system)
 
 add_wine_test(damaged_package_test
     SOURCES e2e/damaged_package_test.cpp
