@@ -94,6 +94,7 @@ set(PACKAGE_ARCHIVE "" CACHE FILEPATH
     "A ready payload archive to embed instead of the one built from payload/")
 
 include(cmake/signing.cmake)
+include(resources/texts.cmake)
 
 add_subdirectory(system)
 add_subdirectory(package)
@@ -107,7 +108,7 @@ add_subdirectory(tests)
 # the size report that ends every build (cmake/print_stub_size.cmake).
 set(INSTALLER_MAP ${CMAKE_BINARY_DIR}/installer.map)
 add_executable(installer WIN32 shell/main.cpp shell/install_script.cpp ${INSTALLER_RC})
-add_dependencies(installer installer_resources)
+add_dependencies(installer installer_resources installer_texts)
 set_source_files_properties(${INSTALLER_RC} PROPERTIES OBJECT_DEPENDS "${INSTALLER_RC_DEPENDS}")
 target_include_directories(installer PRIVATE ${INSTALLER_RC_INCLUDE} ${CMAKE_SOURCE_DIR}/resources)
 target_compile_options(installer PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PRODUCT_COMPILE_OPTIONS}>)

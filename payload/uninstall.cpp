@@ -37,6 +37,9 @@
 #ifdef INSTALLER_FAULT_SEAM
 #include "system/os_fault_seam.h"
 #endif
+#include "system/texts.h"
+
+#include "uninstaller_texts.h"
 
 namespace {
 
@@ -821,7 +824,7 @@ int RunUninstaller(const CommandOptions &options)
         return Refuse(text.bytes, ExitBadCommandLine);
     }
     if (!TakeRunningLock(Product::RunningLockName)) {
-        Show(Product::AlreadyRunningText, MB_ICONWARNING | MB_OK);
+        Show(UserText(TextAlreadyRunning), MB_ICONWARNING | MB_OK);
         return ExitAlreadyRunning;
     }
     // What a stopped install changed is undone, and what a finished one left

@@ -15,6 +15,7 @@
 #include "resources/resource_ids.h"
 #include "shell/exit_codes.h"
 #include "shell/product.h"
+#include "tests/english_texts.h"
 
 namespace {
 
@@ -435,7 +436,7 @@ TEST_F(UnattendedTest, SecondRunWhileTheFirstIsOnItsWelcomePageEndsWith1618)
     ASSERT_TRUE(StartInstaller(&second, FlowInstallerPath().c_str()));
     HWND box = WaitForMessageBox(&second);
     ASSERT_TRUE(box);
-    EXPECT_EQ(ReadItemText(box, 0xFFFF), Product::AlreadyRunningText);
+    EXPECT_EQ(ReadItemText(box, 0xFFFF), English::AlreadyRunningText);
     ASSERT_TRUE(Click(&second, box, IDOK));
     DWORD exitCode = 99;
     ASSERT_TRUE(WaitForExit(&second, &exitCode));
