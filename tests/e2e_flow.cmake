@@ -60,7 +60,11 @@ add_wine_test(uninstall_test
 # The uninstaller with the fault seam's wait (INSTALLER_FAULT_WAIT), which
 # stops it between writing its temporary copy and starting it. Built for the
 # tests only, like installer_faults.
-add_executable(uninstaller_faults WIN32 ${UNINSTALLER_SOURCES} ${CMAKE_SOURCE_DIR}/system/os_fault_seam.cpp)
+add_executable(uninstaller_faults WIN32 ${UNINSTALLER_SOURCES} ${CMAKE_SOURCE_DIR}/system/os_fault_seam.cpp
+    ${CMAKE_SOURCE_DIR}/resources/uninstaller_texts.rc)
+add_dependencies(uninstaller_faults uninstaller_texts)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/uninstaller_texts.rc PROPERTIES OBJECT_DEPENDS
+    "${UNINSTALLER_TEXTS}")
 target_compile_definitions(uninstaller_faults PRIVATE INSTALLER_FAULT_SEAM)
 target_compile_options(uninstaller_faults PRIVATE ${PRODUCT_COMPILE_OPTIONS} ${PRODUCT_PROBED_STACK_OPTIONS})
 target_link_options(uninstaller_faults PRIVATE ${PRODUCT_LINK_OPTIONS})

@@ -26,6 +26,7 @@ inline constexpr char Finish1[] = "";
 inline constexpr char Finish2[] = "The installation of Quenlit is now complete";
 inline constexpr char Finish3[] = "Click on OK to finish this program";
 
+inline constexpr char UninstallCaption[] = "Uninstall Quenlit";
 inline constexpr char AlreadyRunningText[] = "An installation or removal of Quenlit is already running.";
 
 } // namespace English

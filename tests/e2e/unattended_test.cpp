@@ -48,7 +48,7 @@ DWORD WatchUntilExit(HANDLE process, DWORD processId, bool *windowSeen)
 {
     *windowSeen = false;
     for (int i = 0; i < 12000; ++i) {
-        if (HasVisibleWindow(processId) || FindWindowA("#32770", UninstallCaption))
+        if (HasVisibleWindow(processId) || FindWindowA("#32770", English::UninstallCaption))
             *windowSeen = true;
         if (WaitForSingleObject(process, 5) == WAIT_OBJECT_0)
             break;
@@ -631,10 +631,10 @@ TEST_F(UnattendedTest, WinesProgramListToolListsAndRemovesTheProduct)
     STARTUPINFOA plain = {};
     plain.cb = sizeof plain;
     ASSERT_TRUE(CreateProcessA(nullptr, &remove[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &plain, &started));
-    HWND box = WaitForBoxOfAnotherProcess(UninstallCaption, 0, &uninstaller);
+    HWND box = WaitForBoxOfAnotherProcess(English::UninstallCaption, 0, &uninstaller);
     ASSERT_TRUE(box);
     ASSERT_TRUE(Click(&uninstaller, box, IDYES));
-    box = WaitForBoxOfAnotherProcess(UninstallCaption, uninstaller.processId, &remover);
+    box = WaitForBoxOfAnotherProcess(English::UninstallCaption, uninstaller.processId, &remover);
     ASSERT_TRUE(box);
     EXPECT_EQ(ReadItemText(box, 0xFFFF), std::string(Product::DisplayName) + " was removed.");
     ASSERT_TRUE(Click(&remover, box, IDOK));
