@@ -10,3 +10,8 @@
 // page; "" when the program carries no such text. The first call loads
 // them; the texts live until the process ends.
 const char *UserText(unsigned id);
+
+// A copy of `length` bytes of UTF-8 in the system's 8-bit code page, ended
+// by a NUL, on the process heap (HeapFree); its length without the NUL in
+// *copiedLength when that is not null. Null when memory runs out.
+char *CopyInCodePage(const char *utf8, unsigned length, unsigned *copiedLength);
