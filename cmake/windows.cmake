@@ -86,6 +86,7 @@ set(PACKAGE_ARCHIVE "" CACHE FILEPATH
     "A ready payload archive to embed instead of the one built from payload/")
 
 include(cmake/signing.cmake)
+include(resources/texts.cmake)
 
 add_subdirectory(system)
 add_subdirectory(base)

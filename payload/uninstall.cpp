@@ -22,6 +22,7 @@
 // (install/transaction.h).
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstring>
 
 #include "payload/private_folder.h"
@@ -37,6 +38,9 @@
 #ifdef INSTALLER_FAULT_SEAM
 #include "system/os_fault_seam.h"
 #endif
+#include "system/texts.h"
+
+#include "uninstaller_texts.h"
 
 namespace {
 
@@ -63,6 +67,17 @@ void Append(Text *text, const char *part, size_t length)
 void Append(Text *text, const char *part)
 {
     Append(text, part, strlen(part));
+}
+
+// Appends a user text of this program, formatted; cut at the end of the
+// buffer.
+void AppendText(Text *text, unsigned id, ...)
+{
+    va_list arguments;
+    va_start(arguments, id);
+    FormatTextV(text->bytes + text->length, sizeof text->bytes - text->length, UserText(id), arguments);
+    va_end(arguments);
+    text->length += strlen(text->bytes + text->length);
 }
 
 // The system's message for `code`, its trailing line break dropped.
@@ -100,14 +115,14 @@ int Show(const char *message, UINT type)
     RunLog("%s", message);
     if (Silent)
         return IDOK;
-    return MessageBoxA(nullptr, message, UninstallCaption, type | MB_SETFOREGROUND);
+    return MessageBoxA(nullptr, message, UserText(TextCaption), type | MB_SETFOREGROUND);
 }
 
 int Refuse(const char *reason, int exitCode)
 {
     Text text = {};
     Append(&text, reason);
-    Append(&text, "\r\n\r\nNothing was removed.");
+    AppendText(&text, TextNothingRemoved);
     Show(text.bytes, MB_ICONERROR | MB_OK);
     return exitCode;
 }
@@ -132,18 +147,12 @@ int LoadRecord(Record *record)
     if (file == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
-            Append(&text, Product::DisplayName);
-            Append(&text, " is not installed in ");
-            Append(&text, record->directory);
-            Append(&text, ": there is no install record ");
-            Append(&text, record->path);
-            Append(&text, ". It may have been removed already.");
+            AppendText(&text, TextNotInstalled, Product::DisplayName, record->directory, record->path);
             return Refuse(text.bytes, ExitNotInstalled);
         }
-        Append(&text, "The install record ");
-        Append(&text, record->path);
-        Append(&text, " cannot be opened: ");
-        AppendSystemText(&text, code);
+        Text reason = {};
+        AppendSystemText(&reason, code);
+        AppendText(&text, TextRecordNotOpened, record->path, reason.bytes);
         return Refuse(text.bytes, ExitFailed);
     }
     // RecordSizeLimit bytes and one more, so that a larger file shows
@@ -164,21 +173,16 @@ int LoadRecord(Record *record)
     }
     CloseHandle(file);
     if (code != ERROR_SUCCESS) {
-        Append(&text, "The install record ");
-        Append(&text, record->path);
-        Append(&text, " cannot be read: ");
-        AppendSystemText(&text, code);
+        Text reason = {};
+        AppendSystemText(&reason, code);
+        AppendText(&text, TextRecordNotRead, record->path, reason.bytes);
         return Refuse(text.bytes, ExitFailed);
     }
     RecordProblem problem = ParseInstallRecord(record->directory, bytes, size, &record->entries);
     HeapFree(GetProcessHeap(), 0, bytes);
     if (problem == RecordValid)
         return ExitSuccess;
-    Append(&text, "The install record ");
-    Append(&text, record->path);
-    Append(&text, " cannot be used: ");
-    Append(&text, RecordProblemText(problem));
-    Append(&text, ".");
+    AppendText(&text, TextRecordNotUsed, record->path, RecordProblemText(problem));
     return Refuse(text.bytes, ExitFailed);
 }
 
@@ -433,7 +437,7 @@ void RemoveUninstallEntry(const Record &record, Outcome *outcome)
                 NamesOurRecord(command, record.directory);
     RegCloseKey(opened);
     if (!ours) {
-        NoteLeftBecause(outcome, Product::UninstallKey, "it belongs to an install in another directory");
+        NoteLeftBecause(outcome, Product::UninstallKey, UserText(TextKeyOfAnotherInstall));
         return;
     }
     result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
@@ -481,7 +485,7 @@ void RemoveProductKey(const Record &record, Outcome *outcome)
             else if (!IsGone(static_cast<DWORD>(result)))
                 NoteLeft(outcome, Product::ProductKey, static_cast<DWORD>(result));
         } else {
-            NoteLeftBecause(outcome, Product::ProductKey, "it names another install directory");
+            NoteLeftBecause(outcome, Product::ProductKey, UserText(TextKeyNamesAnotherDirectory));
         }
     }
     RegCloseKey(opened);
@@ -507,19 +511,18 @@ int ResultOf(const Outcome &outcome)
 // What the removal did and left, into *text.
 void Describe(const Outcome &outcome, Text *text)
 {
-    Append(text, Product::DisplayName);
     if (outcome.left.length == 0) {
-        Append(text, " was removed.");
+        AppendText(text, TextRemoved, Product::DisplayName);
     } else {
-        Append(text, " was not removed completely. These could not be removed:");
+        AppendText(text, TextNotRemoved, Product::DisplayName);
         Append(text, outcome.left.bytes);
     }
     if (outcome.kept.length != 0) {
-        Append(text, "\r\n\r\nKept, because it holds files that were not installed with it:");
+        AppendText(text, TextKeptFolders);
         Append(text, outcome.kept.bytes);
     }
     if (outcome.already.length != 0) {
-        Append(text, "\r\n\r\nAlready removed before:");
+        AppendText(text, TextAlreadyGone);
         Append(text, outcome.already.bytes);
     }
 }
@@ -565,7 +568,7 @@ bool StartedByTheUninstallerOf(const char *directory)
 void Remove(const Record &record, Outcome *outcome)
 {
     if (!RemoveRecordFile(record, 0, outcome) || !MoveUninstallerOut(record, outcome)) {
-        NoteLeftBecause(outcome, record.path, "kept so that the uninstall can be run again");
+        NoteLeftBecause(outcome, record.path, UserText(TextRecordKept));
         return;
     }
     if (!RemoveFile(record.path, outcome)) {
@@ -585,9 +588,7 @@ int RunRemover(const CommandOptions &options)
     if (length == 0 || length >= sizeof OwnFolder ||
         !DirectoryOfRecord(options.record, strlen(options.record), record.directory) ||
         !StartedByTheUninstallerOf(record.directory))
-        return Refuse("/REMOVE is the uninstaller's own step, which only the uninstaller starts. To remove the "
-                      "product, run its uninstall command from the program list.",
-                      ExitBadCommandLine);
+        return Refuse(UserText(TextRemoveNotOurs), ExitBadCommandLine);
     // Administrators may schedule this: the copy goes at the restart, then
     // the original's file moved here, then the folder.
     MoveFileExA(OwnFolder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -614,7 +615,7 @@ int RunRemover(const CommandOptions &options)
     if (loaded != ExitSuccess)
         return loaded;
     if (!Silent)
-        MessageBoxA(nullptr, message.bytes, UninstallCaption,
+        MessageBoxA(nullptr, message.bytes, UserText(TextCaption),
                     (outcome.left.length == 0 ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK | MB_SETFOREGROUND);
     return ResultOf(outcome);
 }
@@ -727,9 +728,10 @@ int HandOver(const char *self, const Record &record, const CommandOptions &optio
             DeleteFileA(copy);
             RemoveDirectoryA(folder);
         }
+        Text reason = {};
+        AppendSystemText(&reason, code);
         Text text = {};
-        Append(&text, "The uninstaller cannot copy itself to a temporary folder: ");
-        AppendSystemText(&text, code);
+        AppendText(&text, TextCopyFailed, reason.bytes);
         return Refuse(text.bytes, ExitFailed);
     }
 
@@ -773,9 +775,10 @@ int HandOver(const char *self, const Record &record, const CommandOptions &optio
     if (code != ERROR_SUCCESS) {
         DeleteFileA(copy);
         RemoveDirectoryA(folder);
+        Text reason = {};
+        AppendSystemText(&reason, code);
         Text text = {};
-        Append(&text, "The uninstaller cannot start its temporary copy: ");
-        AppendSystemText(&text, code);
+        AppendText(&text, TextStartFailed, reason.bytes);
         return Refuse(text.bytes, ExitFailed);
     }
     CloseHandle(started.hThread);
@@ -800,28 +803,23 @@ int RunUninstaller(const CommandOptions &options)
     if (length > 0 && length < sizeof self && NormalizePath(self, length, normal))
         separator = strrchr(normal, '\\');
     if (!separator)
-        return Refuse("The uninstaller cannot tell which folder it is in.", ExitFailed);
+        return Refuse(UserText(TextNoFolder), ExitFailed);
     char running[RecordPathSize];
     memcpy(running, normal, sizeof running);
     *separator = '\0';
     memcpy(record.directory, normal, strlen(normal) + 1);
     if (!IsCleanDirectory(record.directory))
-        return Refuse("The uninstaller runs from a folder that is not a plain local path, such as a network share.",
-                      ExitFailed);
+        return Refuse(UserText(TextNotLocal), ExitFailed);
 
     char named[RecordPathSize];
     if (!DirectoryOfRecord(options.record, strlen(options.record), named) ||
         !SamePathText(named, record.directory)) {
         Text text = {};
-        Append(&text, "The uninstaller must be started with the install record of its own folder:\r\n\"");
-        Append(&text, record.directory);
-        Append(&text, "\\Uninstall.exe\" \"");
-        Append(&text, record.directory);
-        Append(&text, "\\install.log\" [/S] [/LOG=FILE]");
+        AppendText(&text, TextWrongRecord, record.directory, record.directory);
         return Refuse(text.bytes, ExitBadCommandLine);
     }
     if (!TakeRunningLock(Product::RunningLockName)) {
-        Show(Product::AlreadyRunningText, MB_ICONWARNING | MB_OK);
+        Show(UserText(TextAlreadyRunning), MB_ICONWARNING | MB_OK);
         return ExitAlreadyRunning;
     }
     // What a stopped install changed is undone, and what a finished one left
@@ -829,10 +827,7 @@ int RunUninstaller(const CommandOptions &options)
     // the one of the install the machine holds.
     if (RecoverStoppedRun(running) != Ok) {
         Text text = {};
-        Append(&text, "An install of ");
-        Append(&text, Product::DisplayName);
-        Append(&text, " that was stopped could not be undone:\r\n");
-        Append(&text, TheErrorRecord.text);
+        AppendText(&text, TextStoppedNotUndone, Product::DisplayName, TheErrorRecord.text);
         return Refuse(text.bytes, ExitFailed);
     }
     CleanUpLeftovers(record.directory);
@@ -843,11 +838,7 @@ int RunUninstaller(const CommandOptions &options)
 
     if (!Silent) {
         Text question = {};
-        Append(&question, "Do you want to remove ");
-        Append(&question, Product::DisplayName);
-        Append(&question, " from ");
-        Append(&question, record.directory);
-        Append(&question, "?\r\n\r\nFiles you added to that folder are kept.");
+        AppendText(&question, TextQuestion, Product::DisplayName, record.directory);
         if (Show(question.bytes, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
             return ExitCancelled;
     }
@@ -869,8 +860,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     RunLog("uninstaller %s: %s", Product::DisplayVersion, line);
     int result;
     if (!valid)
-        result = Refuse("The command line is not valid. The uninstaller takes the install record, /S and /LOG=FILE.",
-                        ExitBadCommandLine);
+        result = Refuse(UserText(TextUsage), ExitBadCommandLine);
     else if (options.given & OptionRemove)
         result = RunRemover(options);
     else

@@ -20,9 +20,11 @@
 #include "system/library_loading.h"
 #include "system/registry.h"
 #include "system/run_log.h"
+#include "system/texts.h"
 
 // PACKAGE_INSTALLED_KIB, written by the build from the payload archive.
 #include "installed_size.h"
+#include "installer_texts.h"
 
 static constexpr int DirectorySize = 260;
 static constexpr int ValueTextSize = 520;
@@ -83,10 +85,8 @@ static Step StepAfter(Step step, Status result)
     Status undone = RollBackInstall();
     if (undone != Ok) {
         char text[ErrorTextSize + 200];
-        FormatText(text, sizeof text,
-                   "The installation could not be undone completely; nothing of it was deleted.\r\n\r\n%s",
-                   TheErrorRecord.text);
-        MessageBoxA(MainWindow, text, InstallClassName, MB_OK | MB_ICONWARNING);
+        FormatText(text, sizeof text, UserText(TextNotUndone), TheErrorRecord.text);
+        MessageBoxA(MainWindow, text, UserText(TextCaption), MB_OK | MB_ICONWARNING);
     }
     if (choice == Back)
         return rule.back;
@@ -103,13 +103,11 @@ static bool ReadPreviousInstall(char *directory)
     return ReadInstalledDirectory(directory);
 }
 
-// The three texts of each message page, in the order of MessagePage.
-static const char *const MessagePageTexts[][3] = {
-    {Product::Welcome1, Product::Welcome2, Product::Welcome3},
-    {Product::Ready1, Product::Ready2, Product::Ready3},
-    {Product::Finish1, Product::Finish2, Product::Finish3},
-};
+// The first of the three texts of each message page, in the order of
+// MessagePage; the other two follow it.
+static const InstallerText MessagePageTexts[] = {TextWelcome1, TextReady1, TextFinish1};
 static_assert(sizeof MessagePageTexts / sizeof MessagePageTexts[0] == FinishPage + 1);
+static_assert(TextWelcome3 == TextWelcome1 + 2 && TextReady3 == TextReady1 + 2 && TextFinish3 == TextFinish1 + 2);
 
 // The install directory of this run.
 static char InstallDirectoryText[DirectorySize];
@@ -142,14 +140,14 @@ unsigned RunInstallScript(const char *givenDirectory)
         Status result;
         switch (step) {
         case Licence:
-            result = ShowLicencePage(Product::LicenceUpper, Product::LicenceLower, Product::LicenceInline,
-                                     Product::LicenceEntry);
+            result = ShowLicencePage(UserText(TextLicenceUpper), UserText(TextLicenceLower), nullptr,
+                                     UserText(TextLicenceEntry));
             break;
         case DefaultDirectory:
             result = GetDefaultDirectory(directory, DirectorySize, Product::DirectorySuffix);
             break;
         case Directory:
-            result = ShowDirectoryPage(Product::DirectoryText, directory, DirectorySize);
+            result = ShowDirectoryPage(UserText(TextDirectoryText), directory, DirectorySize);
             break;
         case Install:
             result = RunInstallSequence(directory);
@@ -159,8 +157,8 @@ unsigned RunInstallScript(const char *givenDirectory)
             break;
         default: { // the welcome, ready and finish pages
             MessagePage page = step == Welcome ? WelcomePage : step == Ready ? ReadyPage : FinishPage;
-            const char *const *texts = MessagePageTexts[page];
-            result = ShowMessagePage(page, texts[0], texts[1], texts[2]);
+            unsigned first = MessagePageTexts[page];
+            result = ShowMessagePage(page, UserText(first), UserText(first + 1), UserText(first + 2));
             break;
         }
         }

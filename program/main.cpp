@@ -14,10 +14,13 @@
 #include "system/library_loading.h"
 #include "system/run_log.h"
 #include "system/running_lock.h"
+#include "system/texts.h"
 
-// Every entry that the install script shows or installs.
-static const char *const PackageEntries[] = {Product::LicenceEntry, Product::DictionaryEntry,
-                                             Product::UninstallerEntry};
+#include "installer_texts.h"
+
+// Every entry that the install script shows or installs: the licence is
+// the one of the user's language.
+static const char *PackageEntries[] = {nullptr, Product::DictionaryEntry, Product::UninstallerEntry};
 
 // True for /S: no window and no message box.
 static bool Silent;
@@ -26,7 +29,7 @@ static bool Silent;
 [[noreturn]] static void Refuse(const char *text, unsigned code)
 {
     if (!Silent)
-        MessageBoxA(nullptr, text, InstallClassName, MB_OK | MB_ICONERROR);
+        MessageBoxA(nullptr, text, UserText(TextCaption), MB_OK | MB_ICONERROR);
     EndRun(code);
 }
 
@@ -35,15 +38,9 @@ static bool Silent;
 [[noreturn]] static void RefuseDamagedPackage()
 {
     char text[ErrorTextSize + 320];
-    FormatText(text, sizeof text,
-               "This installer is damaged, so it cannot install anything.\r\n\r\n%s.\r\n\r\nNothing has been installed "
-               "and nothing on this computer has been changed. Please get the installer again (download or copy it "
-               "once more) and run the new copy.",
-               TheErrorRecord.text);
+    FormatText(text, sizeof text, UserText(TextDamaged), TheErrorRecord.text);
     Refuse(text, ExitDamagedPackage);
 }
-
-static constexpr char Usage[] = "Invalid command line. Options, each once: /S, /LOG=FILE, /D=DIR (last).";
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
@@ -59,12 +56,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         OpenRunLog(options.log);
     RunLog("installer %s: %s (/S %d /D=%s)", Product::DisplayVersion, line, Silent, options.directory);
     if (!valid)
-        Refuse(Usage, ExitBadCommandLine);
+        Refuse(UserText(TextUsage), ExitBadCommandLine);
     if (!TakeRunningLock(Product::RunningLockName))
-        Refuse(Product::AlreadyRunningText, ExitAlreadyRunning);
+        Refuse(UserText(TextAlreadyRunning), ExitAlreadyRunning);
     // Before anything reads what a stopped run may have half written.
     if (RecoverStoppedRun(nullptr) != Ok)
         Refuse(TheErrorRecord.text, ExitFailed);
+    PackageEntries[0] = UserText(TextLicenceEntry);
     Status status = OpenCheckedPackage(PackageEntries, sizeof PackageEntries / sizeof PackageEntries[0]);
     RunLog("package check: %s", ResultText(status));
     if (status != Ok)
@@ -74,7 +72,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     if (Silent)
         EndRun(RunSilentInstall(directory));
     if (RegisterInstallClass() != 0)
-        Refuse("Failed to register Install class", ExitFailed);
+        Refuse(UserText(TextRegisterFailed), ExitFailed);
     unsigned exitCode = ExitFailed;
     if (CreateMainWindow() == Ok) {
         ShowWindow(MainWindow, showCommand);

@@ -9,11 +9,12 @@
 #include "system/os.h"
 #include "system/registry.h"
 #include "system/run_log.h"
+#include "system/texts.h"
+
+#include "installer_texts.h"
 
 char KeepBesideIn[RecordPathSize];
 
-// What a user can type instead, in every refusal.
-#define TYPE_INSTEAD " Type a folder on a local drive, such as C:\\Program Files\\" PRODUCT_COMPANY "\\" PRODUCT_NAME "."
 static constexpr char KeptSuffix[] = " (before " PRODUCT_NAME ")";
 
 DirectoryProblem CanonicalDirectory(const char *text, char *canonical, size_t *badName)
@@ -41,34 +42,22 @@ static void DescribeProblem(DirectoryProblem problem, const char *path, size_t b
 {
     switch (problem) {
     case DirectoryDevicePath:
-        FormatText(why, VerdictTextSize, "\"%s\" is a device path (\\\\?\\ or \\\\.\\)." TYPE_INSTEAD, path);
+        FormatText(why, VerdictTextSize, UserText(TextDevicePath), path, UserText(TextTypeInstead));
         break;
     case DirectoryNetwork:
-        FormatText(why, VerdictTextSize,
-                   "\"%s\" is a network folder. " PRODUCT_NAME " is installed for this computer, on one of its own "
-                   "drives: the installer runs as an administrator, who may not see your network drives and shares."
-                   TYPE_INSTEAD,
-                   path);
+        FormatText(why, VerdictTextSize, UserText(TextNetworkFolder), path, UserText(TextTypeInstead));
         break;
     case DirectoryDriveRoot:
-        FormatText(why, VerdictTextSize,
-                   "\"%s\" is the root of a drive, and " PRODUCT_NAME " needs a folder of its own. Type a folder "
-                   "on that drive, such as %s" PRODUCT_NAME ".",
-                   path, path);
+        FormatText(why, VerdictTextSize, UserText(TextDriveRoot), path, path);
         break;
     case DirectoryBadName:
-        FormatText(why, VerdictTextSize,
-                   "The folder name \"%.*s\" in \"%s\" cannot be used. A name may not end in a dot or a space, hold "
-                   "any of : * ? \" < > |, or be a device name such as CON, NUL, COM1 or LPT1. Type another name.",
-                   static_cast<int>(strcspn(path + badName, "\\")), path + badName, path);
+        FormatText(why, VerdictTextSize, UserText(TextBadName), static_cast<int>(strcspn(path + badName, "\\")), path + badName, path);
         break;
     case DirectoryTooLong:
-        FormatText(why, VerdictTextSize,
-                   "\"%s\" is too long: the install directory may have at most %u characters. Type a shorter path.",
-                   path, static_cast<unsigned>(MaxDirectoryLength));
+        FormatText(why, VerdictTextSize, UserText(TextTooLong), path, static_cast<unsigned>(MaxDirectoryLength));
         break;
     default:
-        FormatText(why, VerdictTextSize, "\"%s\" is not a full path." TYPE_INSTEAD, path);
+        FormatText(why, VerdictTextSize, UserText(TextNotFullPath), path, UserText(TextTypeInstead));
         break;
     }
 }
@@ -123,17 +112,13 @@ static bool ListFilesNotOurs(const char *directory, char *why)
     unsigned notOurs = FilesNotOurs(directory);
     if (notOurs == 0)
         return false;
-    int length = FormatText(why, VerdictTextSize,
-                            "%s holds files that were not installed by " PRODUCT_NAME
-                            ", and the installer neither replaces nor deletes them:",
-                            directory);
+    int length = FormatText(why, VerdictTextSize, UserText(TextNotOurs), directory);
     for (unsigned i = 0; i <= RecordFileCount && length > 0 && length < static_cast<int>(VerdictTextSize); ++i) {
         if (!(notOurs & (1u << i)))
             continue;
         char kept[RecordPathSize];
         KeptBesideName(ProductNames[i], kept);
-        length += FormatText(why + length, VerdictTextSize - length, "\r\n    %s (it would be kept as \"%s\")",
-                             ProductNames[i], kept);
+        length += FormatText(why + length, VerdictTextSize - length, UserText(TextNotOursFile), ProductNames[i], kept);
     }
     return true;
 }
@@ -154,11 +139,7 @@ DirectoryVerdict JudgeDirectory(const char *text, char *canonical, char *why)
     InstallRecord record;
     if (ReadInstalledDirectory(installed) && !SamePathText(installed, canonical) &&
         ReadRecordIn(installed, &ours, &record) == RecordValid) {
-        FormatText(why, VerdictTextSize,
-                   PRODUCT_NAME " is already installed in %s. To update it, install it into that directory. To "
-                   "install it into %s instead, first remove it (Settings, Apps; or the Control Panel's Programs "
-                   "and Features), then run this installer again.",
-                   installed, canonical);
+        FormatText(why, VerdictTextSize, UserText(TextOtherInstall), installed, canonical);
         return DirectoryOtherInstall;
     }
     return ListFilesNotOurs(canonical, why) ? DirectoryNotOurs : DirectoryAccepted;
@@ -189,15 +170,14 @@ bool AcceptDirectory(HWND page, char *buffer)
     char why[VerdictTextSize + 160];
     DirectoryVerdict verdict = JudgeDirectory(buffer, canonical, why);
     if (verdict == DirectoryNotOurs) {
-        strcat(why, "\r\n\r\nYes: keep them in this folder under those names when the install runs.\r\nNo: choose "
-                    "another directory.");
-        if (MessageBoxA(page, why, InstallClassName, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        strcat(why, UserText(TextNotOursQuestion));
+        if (MessageBoxA(page, why, UserText(TextCaption), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return false;
         memcpy(KeepBesideIn, canonical, sizeof canonical);
         verdict = DirectoryAccepted;
     } else if (verdict != DirectoryAccepted) {
         RunLog("directory page: %s", why);
-        MessageBoxA(page, why, InstallClassName, MB_OK | MB_ICONWARNING);
+        MessageBoxA(page, why, UserText(TextCaption), MB_OK | MB_ICONWARNING);
         return false;
     }
     memcpy(buffer, canonical, sizeof canonical);

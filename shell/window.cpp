@@ -4,6 +4,9 @@
 #include "system/app_instance.h"
 #include "system/os.h"
 #include "system/run_log.h"
+#include "system/texts.h"
+
+#include "installer_texts.h"
 
 HWND MainWindow;
 bool InstallComplete;
@@ -63,7 +66,7 @@ LRESULT MainWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 void ConfirmCancel(HWND owner)
 {
-    int answer = MessageBoxA(owner, "Do you want to stop installation?", InstallClassName, MB_YESNO | MB_ICONQUESTION);
+    int answer = MessageBoxA(owner, UserText(TextStopQuestion), UserText(TextCaption), MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         RunLog("cancelled");
         PostQuitMessage(ExitCancelled);

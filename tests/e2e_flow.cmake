@@ -41,6 +41,24 @@ add_wine_test(install_flow_test
 gtest_discover_tests(install_flow_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     TEST_SUFFIX "@144dpi" TEST_FILTER "FlowTest.*"
     PROPERTIES TIMEOUT 120 ENVIRONMENT WINE_DPI=144)
+# The flows again for a British user: English, as for every language the
+# programs do not carry. Wine takes the user's language from LC_ALL, which
+# wins over LANG (one variable: the discovered tests get one ENVIRONMENT
+# entry).
+gtest_discover_tests(install_flow_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    TEST_SUFFIX "@en_GB" TEST_FILTER "FlowTest.FirstRun*:FlowTest.*Refused*"
+    PROPERTIES TIMEOUT 120 ENVIRONMENT LC_ALL=en_GB.UTF-8)
+# Both programs for an Italian user: every page, box and message in Italian,
+# compared with the build's compiled Italian texts.
+add_executable(italian_test e2e/italian_test.cpp)
+target_link_libraries(italian_test PRIVATE e2e_install_flow wine_test_main)
+target_link_options(italian_test PRIVATE -static)
+target_compile_definitions(italian_test PRIVATE
+    INSTALLER_IT_TEXTS_UNIX_PATH="${TEXTS_DIR}/installer.it.bin"
+    UNINSTALLER_IT_TEXTS_UNIX_PATH="${TEXTS_DIR}/uninstaller.it.bin")
+add_dependencies(italian_test installer_texts uninstaller_texts)
+gtest_discover_tests(italian_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 120 ENVIRONMENT LC_ALL=it_IT.UTF-8)
 add_wine_test(action_fault_test
     SOURCES e2e/action_fault_test.cpp
     LIBRARIES e2e_install_flow)
@@ -57,11 +75,19 @@ add_test(NAME FlowSeamIsNotShipped
 add_wine_test(uninstall_test
     SOURCES e2e/uninstall_test.cpp
     LIBRARIES e2e_install_flow)
+# Its question and results for a British user: English, as today.
+gtest_discover_tests(uninstall_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    TEST_SUFFIX "@en_GB" TEST_FILTER "UninstallTest.RemovesEverything*:UninstallTest.FilesDeletedByHand*:UninstallTest.SecondRun*"
+    PROPERTIES TIMEOUT 120 ENVIRONMENT LC_ALL=en_GB.UTF-8)
 
 # The uninstaller with the fault seam's wait (INSTALLER_FAULT_WAIT), which
 # stops it between writing its temporary copy and starting it. Built for the
 # tests only, like installer_faults.
-add_executable(uninstaller_faults WIN32 ${UNINSTALLER_SOURCES} ${CMAKE_SOURCE_DIR}/system/os_fault_seam.cpp)
+add_executable(uninstaller_faults WIN32 ${UNINSTALLER_SOURCES} ${CMAKE_SOURCE_DIR}/system/os_fault_seam.cpp
+    ${CMAKE_SOURCE_DIR}/resources/uninstaller_texts.rc)
+add_dependencies(uninstaller_faults uninstaller_texts)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/uninstaller_texts.rc PROPERTIES OBJECT_DEPENDS
+    "${UNINSTALLER_TEXTS}")
 target_compile_definitions(uninstaller_faults PRIVATE INSTALLER_FAULT_SEAM)
 target_compile_options(uninstaller_faults PRIVATE ${PRODUCT_COMPILE_OPTIONS} ${PRODUCT_PROBED_STACK_OPTIONS})
 target_link_options(uninstaller_faults PRIVATE ${PRODUCT_LINK_OPTIONS})
