@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "resources/resource_ids.h"
-#include "shell/exit_codes.h"
-#include "shell/product.h"
+#include "base/exit_codes.h"
+#include "base/product.h"
 
 namespace InstallerTexts {
 #include "installer_texts.h"
