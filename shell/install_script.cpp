@@ -23,8 +23,8 @@
 // PACKAGE_INSTALLED_KIB, written by the build from the payload archive.
 #include "installed_size.h"
 
-static constexpr int DirectorySize = 260;
-static constexpr int ValueTextSize = 520;
+static constexpr int DirectorySize = PathTextSize;
+static constexpr int ValueTextSize = 3 * 520;
 
 void InitShell()
 {

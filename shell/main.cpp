@@ -13,6 +13,7 @@
 #include "system/library_loading.h"
 #include "system/run_log.h"
 #include "system/running_lock.h"
+#include "system/utf8_text.h"
 
 // Every entry that the install script shows or installs.
 static const char *const PackageEntries[] = {Product::LicenceEntry, Product::DictionaryEntry,
@@ -49,6 +50,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     // First, before anything can make the system load a library.
     RestrictLibraryLoading();
     AppInstance = instance;
+    TextIsUtf8 = GetACP() == CP_UTF8;
     // Static: the options hold three paths, too much for a frame.
     static CommandOptions options;
     const char *line = GetCommandLineA();
