@@ -121,6 +121,6 @@ add_wine_test(stopped_run_test
 # a record of the Western code page from a build before UTF-8.
 add_wine_test(any_script_test
     SOURCES e2e/any_script_test.cpp e2e/any_script_test.rc
-    LIBRARIES e2e_install_flow)
+    LIBRARIES e2e_install_flow installer_chooser)
 set_source_files_properties(e2e/any_script_test.rc PROPERTIES OBJECT_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/any_script_test.manifest)

@@ -10,6 +10,8 @@
 // program list's values) goes through the wide calls.
 #include "tests/e2e/install_flow_fixture.h"
 
+#include "tests/e2e/chooser_fixture.h"
+
 #include <cstring>
 
 #include "resources/resource_ids.h"
@@ -100,14 +102,20 @@ protected:
     }
 
     // The stored quiet command, run through the wide call, removes
-    // everything (the uninstaller's own folders may take a moment longer).
-    void ExpectRemovedByQuietCommand(const std::string &directory, const wchar_t *environment = nullptr)
+    // everything (the uninstaller's own folders may take a moment longer);
+    // a directory that was there before the install stays, empty.
+    void ExpectRemovedByQuietCommand(const std::string &directory, const wchar_t *environment = nullptr,
+                                     bool directoryWasThere = false)
     {
         DWORD exitCode = RunWide(UninstallValue(L"QuietUninstallString"), environment);
         EXPECT_EQ(exitCode, 0u) << SystemText(exitCode);
-        for (int i = 0; i < 20 && ExistsWide(directory); ++i)
+        for (const char *name : {"\\Italian.dic", "\\Uninstall.exe", "\\install.log"})
+            for (int i = 0; i < 20 && ExistsWide(directory + name); ++i)
+                Sleep(50);
+        for (int i = 0; i < 20 && ExistsWide(directory) != directoryWasThere; ++i)
             Sleep(50);
-        EXPECT_FALSE(ExistsWide(directory)) << directory;
+        EXPECT_EQ(ExistsWide(directory), directoryWasThere) << directory;
+        EXPECT_TRUE(RemoveDirectoryW(Wide(directory).c_str()) == directoryWasThere) << directory << ": not empty";
         EXPECT_FALSE(RegistryKeyExists(Product::UninstallKey));
         EXPECT_FALSE(RegistryKeyExists(Product::ProductKey));
     }
@@ -115,6 +123,30 @@ protected:
     DWORD SilentInstall(const std::string &directory)
     {
         return RunWide("\"" + FlowInstallerPath() + "\" /S /D=" + directory);
+    }
+
+    // Types `text` into the directory page's edit box as a keyboard does:
+    // each UTF-16 unit as its own key (KEYEVENTF_UNICODE), down and up, into
+    // the focused box of the installer's window in front.
+    bool TypeWithKeyboard(HWND page, const std::string &text)
+    {
+        HWND edit = GetDlgItem(page, IDC_DIRECTORY_EDIT);
+        // The focus comes by Tab's way, which selects the whole text: the
+        // first character typed replaces it.
+        if (!FocusControl(&installer, page, IDC_DIRECTORY_EDIT) || !SetForegroundWindow(FindMainWindow(installer)))
+            return false;
+        std::vector<INPUT> keys;
+        for (wchar_t unit : Wide(text))
+            for (DWORD up : {0ul, static_cast<unsigned long>(KEYEVENTF_KEYUP)}) {
+                INPUT key = {};
+                key.type = INPUT_KEYBOARD;
+                key.ki.wScan = unit;
+                key.ki.dwFlags = KEYEVENTF_UNICODE | up;
+                keys.push_back(key);
+            }
+        if (SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)) != keys.size())
+            return false;
+        return WaitUntil(&installer, "the edit box to hold " + text, [&] { return ReadText(edit) == text; });
     }
 };
 
@@ -149,13 +181,62 @@ TEST_F(AnyScriptTest, DirectoryPageTakesEachScript)
         ASSERT_TRUE(Start());
         HWND page = ReachFlowPage(&installer, PageKind::Directory);
         ASSERT_TRUE(page);
-        ASSERT_TRUE(TypeDirectory(page, directory));
+        ASSERT_TRUE(TypeWithKeyboard(page, directory));
         page = Go(&installer, page, IDOK, PageKind::Ready);
         ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
         KillInstaller(&installer);
         ExpectInstalledAndListed(directory);
         ExpectRemovedByQuietCommand(directory);
     }
+}
+
+TEST_F(AnyScriptTest, ChooserShowsSortsAndHandsBackSuchNames)
+{
+    // Folders of each script beside each other, and one to install into.
+    const std::string tree = "C:\\Scripts";
+    const std::vector<std::string> names = {"alpha",
+                                            "Zeta",
+                                            "\xCE\x9B\xCE\xB5\xCE\xBE\xCE\xB9\xCE\xBA\xCF\x8C",     // Λεξικό
+                                            "\xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C", // Словарь
+                                            "\xE6\x84\x8F\xE5\xA4\xA7\xE5\x88\xA9\xE8\xAF\xAD",     // 意大利语
+                                            "\xF0\x9F\x93\x96"};                                      // 📖
+    ASSERT_TRUE(MakeDirectories(tree));
+    for (const std::string &name : names)
+        ASSERT_TRUE(MakeDirectories(tree + "\\" + name));
+    ASSERT_TRUE(Start());
+    HWND page = ReachFlowPage(&installer, PageKind::Directory);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(TypeWithKeyboard(page, tree));
+    ASSERT_TRUE(Click(&installer, page, IDC_DIRECTORY_BROWSE));
+    HWND chooser = WaitForChooser(&installer);
+    ASSERT_TRUE(chooser);
+    HWND list = GetDlgItem(chooser, IDC_CHOOSER_LIST);
+    // In the order of their characters, ASCII letters folded; each with
+    // the closed folder's icon.
+    std::vector<ShownItem> items = ShownItems(ReadListItems(list));
+    ASSERT_EQ(items.size(), 2 + names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(items[2 + i].caption, names[i]);
+        EXPECT_EQ(items[2 + i].icon, items[2].icon);
+        EXPECT_GE(items[2 + i].icon, 0);
+    }
+    // Into the Cyrillic folder by a double click, then OK.
+    const std::string chosen = tree + "\\" + names[3];
+    ASSERT_TRUE(ClickListItem(&installer, list, 2 + 3, 2));
+    ASSERT_TRUE(WaitUntil(&installer, "the chooser to show " + chosen,
+                          [&] { return ReadItemText(chooser, IDC_CHOOSER_PATH) == chosen; }));
+    ASSERT_TRUE(Click(&installer, chooser, IDOK));
+    ASSERT_TRUE(WaitUntilGone(&installer, chooser, "the chooser"));
+    ASSERT_TRUE(WaitUntil(&installer, "the page to show " + chosen,
+                          [&] { return ReadItemText(page, IDC_DIRECTORY_EDIT) == chosen; }));
+    page = Go(&installer, page, IDOK, PageKind::Ready);
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheEnd(page));
+    KillInstaller(&installer);
+    ExpectInstalledAndListed(chosen);
+    ExpectRemovedByQuietCommand(chosen, nullptr, true);
+    // The folders of the user's stay.
+    EXPECT_TRUE(ExistsWide(tree + "\\" + names[0]));
 }
 
 TEST_F(AnyScriptTest, TemporaryFolderOfSuchLettersDoesNotStopTheRemoval)
