@@ -124,3 +124,9 @@ add_wine_test(any_script_test
     LIBRARIES e2e_install_flow installer_chooser)
 set_source_files_properties(e2e/any_script_test.rc PROPERTIES OBJECT_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/any_script_test.manifest)
+
+# Both programs on a system that ignores the UTF-8 code page: copies of
+# them without the manifest's setting.
+add_wine_test(legacy_code_page_test
+    SOURCES e2e/legacy_code_page_test.cpp
+    LIBRARIES e2e_install_flow)
