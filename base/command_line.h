@@ -16,7 +16,9 @@
 
 #include <cstddef>
 
-constexpr size_t CommandPathSize = 260;
+#include "system/utf8_text.h"
+
+constexpr size_t CommandPathSize = PathTextSize;
 
 // Bits of CommandOptions::given, and of what a program accepts.
 enum CommandOption : unsigned {

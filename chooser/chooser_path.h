@@ -5,8 +5,9 @@
 #include <cstddef>
 
 #include "system/status.h"
+#include "system/utf8_text.h"
 
-constexpr size_t ChooserPathSize = 260;
+constexpr size_t ChooserPathSize = PathTextSize;
 
 // Copies the characters from `cursor` up to the next backslash or the end
 // into `component` (cut to fit `capacity` bytes). Returns the position after

@@ -7,6 +7,7 @@
 #include "install/journal.h"
 #include "install/transaction.h"
 #include "package/extract.h"
+#include "system/code_page.h"
 #include "system/files.h"
 #include "system/folder_security.h"
 #include "system/os.h"
@@ -212,10 +213,16 @@ static Status ReadRecordFile(const char *path, char *buffer, DWORD *size)
 static Status ReadEarlierRecord(const char *path, const char *directory, char *buffer, bool *ours,
                                 InstallRecord *record, RecordProblem *problem)
 {
-    DWORD size;
-    Status status = ReadRecordFile(path, buffer, &size);
+    DWORD read;
+    Status status = ReadRecordFile(path, buffer, &read);
+    size_t size = read;
     *ours = status == Ok && IsRecordOfOurs(buffer, size);
-    *problem = *ours ? ParseInstallRecord(directory, buffer, size, record) : RecordNotOurs;
+    if (!*ours)
+        *problem = RecordNotOurs;
+    else if (!TextToOwnCodePage(IsUtf8Record(buffer, size), buffer, &size, RecordSizeLimit + 1))
+        *problem = RecordBadText;
+    else
+        *problem = ParseInstallRecord(directory, buffer, size, record);
     return status;
 }
 
@@ -301,7 +308,7 @@ Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
     }
 
     RecordText record = {buffer, 0, false};
-    AddText(&record, "%s\r\n", RecordHeader);
+    AddText(&record, "%s\r\n", OwnRecordHeader());
     size_t ends[MaxDirectoryLevels];
     int levels = DirectoryLevels(directory, ends);
     for (int i = 0; i < levels; ++i)

@@ -25,10 +25,11 @@ struct LogLine {
 extern LogLine *InstallLog;
 
 // Sizes of the scratch texts, terminator included.
-constexpr size_t LogLineSize = 520;
+// Characters times three: up to three bytes each in UTF-8.
+constexpr size_t LogLineSize = 3 * 520;
 // 524: the quiet uninstall command is 3 characters longer than the longest
-// uninstall command that fits 520 bytes.
-constexpr size_t RegistryValueSize = 524;
+// uninstall command that fits 520 characters.
+constexpr size_t RegistryValueSize = 3 * 524;
 
 // Links the formatted line, CR LF added, in at the head. Always Ok: an empty
 // line, a formatting failure or a failed allocation add nothing, and a line

@@ -9,10 +9,12 @@
 #include "install/install_record.h"
 #include "install/journal.h"
 #include "install/journal_file.h"
+#include "system/code_page.h"
 #include "system/files.h"
 #include "system/os.h"
 #include "system/registry.h"
 #include "system/run_log.h"
+#include "system/utf8_text.h"
 
 namespace {
 
@@ -165,7 +167,7 @@ static Status KeepEarlierFile(const char *path, const char *kept, DWORD attribut
     if (status != Ok)
         return status;
     const char *name = strrchr(path, '\\');
-    bool program = name && lstrcmpiA(name + 1, Product::UninstallerEntry) == 0;
+    bool program = name && SameAsciiText(name + 1, Product::UninstallerEntry);
     if (!program && !(attributes & FILE_ATTRIBUTE_READONLY) && OsCreateHardLink(kept, path) == Ok)
         return Ok;
     HANDLE copy = nullptr;
@@ -303,7 +305,8 @@ static Status WriteJournalText(const char *text, size_t length)
 
 static Status WriteJournalEntry(const JournalEntry *entry)
 {
-    char line[JournalLineSize];
+    // Static: a journal line is too large for the frame.
+    static char line[JournalLineSize];
     size_t length = FormatJournalLine(entry->kind, entry->path, entry->type, entry->data, entry->size, line);
     if (length == 0)
         return RecordOwnError("The change of %s is too large for the journal.", entry->path);
@@ -326,7 +329,7 @@ static void EndJournalFile(bool over)
 
 // The record of what a recovery in the running uninstaller left of a first
 // install: its own file, and the directories the run made, for the removal.
-static Status WriteLeftoverRecord(const char *directory, const bool *made)
+static __attribute__((noinline)) Status WriteLeftoverRecord(const char *directory, const bool *made)
 {
     char *text = static_cast<char *>(malloc(RecordSizeLimit));
     if (!text)
@@ -336,7 +339,7 @@ static Status WriteLeftoverRecord(const char *directory, const bool *made)
     char temporary[RecordPathSize];
     size_t ends[MaxDirectoryLevels];
     int levels = DirectoryLevels(directory, ends);
-    int length = FormatText(text, room, "%s\r\n", RecordHeader);
+    int length = FormatText(text, room, "%s\r\n", OwnRecordHeader());
     for (int i = 0; i < levels; ++i)
         if (made[i])
             length += FormatText(text + length, room - length, "%s%.*s\r\n", RecordPrefixes[RecordMadeLine],
@@ -361,7 +364,7 @@ static Status WriteLeftoverRecord(const char *directory, const bool *made)
 }
 
 // Deletes the product's side files of `extension` in `directory`.
-static void DeleteSideFiles(const char *directory, const char *extension)
+static __attribute__((noinline)) void DeleteSideFiles(const char *directory, const char *extension)
 {
     for (int i = 0; i <= RecordFileCount; ++i) {
         const char *name = i < RecordFileCount ? RecordFiles[i] : RecordFileName;
@@ -382,7 +385,8 @@ static void DeleteSideFiles(const char *directory, const char *extension)
 }
 
 // Rolls back the loaded journal of `directory`.
-static Status RollBackStoppedRun(const char *directory)
+// Out of line: its paths and its caller's would not fit one frame.
+static __attribute__((noinline)) Status RollBackStoppedRun(const char *directory)
 {
     bool made[MaxDirectoryLevels] = {};
     size_t ends[MaxDirectoryLevels];
@@ -434,8 +438,11 @@ Status RecoverStoppedRun(const char *running)
     char directory[RecordPathSize];
     int line = 0;
     JournalProblem problem = JournalValid;
-    if (status == Ok)
-        problem = LoadJournal(text, size, directory, &line);
+    size_t length = size;
+    if (status == Ok && !TextToOwnCodePage(IsUtf8Journal(text, size), text, &length, JournalSizeLimit + 1))
+        problem = JournalBadText;
+    else if (status == Ok)
+        problem = LoadJournal(text, length, directory, &line);
     free(text);
     if (status == Ok && problem != JournalValid)
         status = RecordOwnError("The journal %s of an install that was stopped cannot be used (line %d: %s), so "
@@ -475,7 +482,8 @@ Status StartInstall(const char *directory)
     if (status == Ok)
         status = OpenFile(path, 'w', &JournalHandle);
     if (status == Ok) {
-        char text[JournalLineSize];
+        // Static: a journal line is too large for the frame.
+        static char text[JournalLineSize];
         status = WriteJournalText(text, FormatJournalStart(normal, text));
     }
     if (status == Ok)

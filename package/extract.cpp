@@ -13,10 +13,11 @@
 #include "package/crc32.h"
 #include "system/files.h"
 #include "system/os.h"
+#include "system/utf8_text.h"
 
 namespace {
 
-constexpr size_t PathSize = 260;
+constexpr size_t PathSize = PathTextSize;
 constexpr uInt InflateBufferSize = 32768;
 // Raw deflate: no zlib header or trailer, a 32 KiB window.
 constexpr int RawDeflateWindowBits = -15;

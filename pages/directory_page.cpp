@@ -8,7 +8,7 @@
 char *DirectoryBuffer;
 int DirectoryBufferSize;
 
-static constexpr int BrowseTextSize = 260;
+static constexpr int BrowseTextSize = PathTextSize;
 
 Status ShowDirectoryPage(const char *text, char *buffer, int capacity)
 {

@@ -32,9 +32,11 @@
 #include "base/product.h"
 #include "install/install_record.h"
 #include "install/transaction.h"
+#include "system/code_page.h"
 #include "system/library_loading.h"
 #include "system/run_log.h"
 #include "system/running_lock.h"
+#include "system/utf8_text.h"
 #ifdef INSTALLER_FAULT_SEAM
 #include "system/os_fault_seam.h"
 #endif
@@ -178,7 +180,10 @@ int LoadRecord(Record *record)
         AppendText(&text, TextRecordNotRead, record->path, reason.bytes);
         return Refuse(text.bytes, ExitFailed);
     }
-    RecordProblem problem = ParseInstallRecord(record->directory, bytes, size, &record->entries);
+    size_t length = size;
+    RecordProblem problem = RecordBadText;
+    if (!IsRecordOfOurs(bytes, length) || TextToOwnCodePage(IsUtf8Record(bytes, length), bytes, &length, capacity))
+        problem = ParseInstallRecord(record->directory, bytes, length, &record->entries);
     HeapFree(GetProcessHeap(), 0, bytes);
     if (problem == RecordValid)
         return ExitSuccess;
@@ -850,6 +855,7 @@ int RunUninstaller(const CommandOptions &options)
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     RestrictLibraryLoading();
+    TextIsUtf8 = GetACP() == CP_UTF8;
     const char *line = GetCommandLineA();
     CommandOptions options;
     bool valid =

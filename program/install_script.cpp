@@ -26,8 +26,8 @@
 #include "installed_size.h"
 #include "installer_texts.h"
 
-static constexpr int DirectorySize = 260;
-static constexpr int ValueTextSize = 520;
+static constexpr int DirectorySize = PathTextSize;
+static constexpr int ValueTextSize = 3 * 520;
 
 void InitShell()
 {

@@ -15,6 +15,7 @@
 #include "system/run_log.h"
 #include "system/running_lock.h"
 #include "system/texts.h"
+#include "system/utf8_text.h"
 
 #include "installer_texts.h"
 
@@ -47,6 +48,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     // First, before anything can make the system load a library.
     RestrictLibraryLoading();
     AppInstance = instance;
+    TextIsUtf8 = GetACP() == CP_UTF8;
     // Static: the options hold three paths, too much for a frame.
     static CommandOptions options;
     const char *line = GetCommandLineA();

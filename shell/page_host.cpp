@@ -42,19 +42,22 @@ static HWND FindOwnDialog(HWND window)
 
 void RunPageLoop()
 {
+    // The wide calls: a character typed outside the ANSI code page (a key
+    // of KEYEVENTF_UNICODE, an input method) reaches the edit boxes as it
+    // is. The 8-bit ones would turn it into "?" on its way, even in UTF-8.
     MSG message;
     for (;;) {
-        if (GetMessageA(&message, nullptr, 0, 0) == 0)
+        if (GetMessageW(&message, nullptr, 0, 0) == 0)
             break;
         // The page has ended: this message is dropped, so that the key that
         // ended a page never reaches the next one.
         if (RunFlag == 0)
             break;
         HWND dialog = FindOwnDialog(message.hwnd);
-        if (dialog && IsDialogMessageA(dialog, &message))
+        if (dialog && IsDialogMessageW(dialog, &message))
             continue;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     if (RunFlag == 1)
         EndRun(static_cast<unsigned>(message.wParam));

@@ -143,3 +143,17 @@ add_wine_test(planted_name_test
 add_wine_test(stopped_run_test
     SOURCES e2e/stopped_run_test.cpp
     LIBRARIES e2e_install_flow)
+
+# Install directories in any script, a temporary folder of such letters, and
+# a record of the Western code page from a build before UTF-8.
+add_wine_test(any_script_test
+    SOURCES e2e/any_script_test.cpp e2e/any_script_test.rc
+    LIBRARIES e2e_install_flow installer_chooser)
+set_source_files_properties(e2e/any_script_test.rc PROPERTIES OBJECT_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/any_script_test.manifest)
+
+# Both programs on a system that ignores the UTF-8 code page: copies of
+# them without the manifest's setting.
+add_wine_test(legacy_code_page_test
+    SOURCES e2e/legacy_code_page_test.cpp
+    LIBRARIES e2e_install_flow)

@@ -129,21 +129,21 @@ TEST(ChooserPathTest, NormaliseKeepsTheLongestExistingLeadingRun)
 
 TEST(ChooserPathTest, NormaliseStopsBeforeAComponentThatWouldNotFit)
 {
-    // "C:\" + 255 = 258 bytes with the NUL; one more level does not fit.
-    std::string level(255, 'a');
+    // "C:\" + N - 5 = N - 2 bytes with the NUL; one more level does not fit.
+    constexpr size_t N = ChooserPathSize;
+    std::string level(N - 5, 'a');
     std::string fits = "C:\\" + level;
-    std::string longer = std::string("C:\\") + std::string(256, 'b');
     static const struct {
         std::string start;
         std::string path;
     } cases[] = {
         {fits, fits},
-        {fits + "\\x", fits},                    // 258 + "\x" + NUL = 261
-        {"C:\\" + std::string(256, 'a'), "C:\\" + std::string(256, 'a')}, // 260 bytes with the NUL
-        {"C:\\" + std::string(257, 'a'), "C:\\"},
-        {"C:\\" + std::string(300, 'a'), "C:\\"}, // cut by the component buffer: never asked
+        {fits + "\\x", fits},                    // N - 2 + "\x" + NUL = N + 1
+        {"C:\\" + std::string(N - 4, 'a'), "C:\\" + std::string(N - 4, 'a')}, // N bytes with the NUL
+        {"C:\\" + std::string(N - 3, 'a'), "C:\\"},
+        {"C:\\" + std::string(N + 40, 'a'), "C:\\"}, // cut by the component buffer: never asked
     };
-    Existing = {"C:\\", fits, fits + "\\x", "C:\\" + std::string(256, 'a'), "C:\\" + std::string(259, 'a')};
+    Existing = {"C:\\", fits, fits + "\\x", "C:\\" + std::string(N - 4, 'a'), "C:\\" + std::string(N - 1, 'a')};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start.size());
         Asked.clear();

@@ -96,7 +96,7 @@ std::vector<Case> Cases()
          {"3:" + UninstallKey + "NoModify=4/" + std::string("\x01\0\0\0", 4)}},
 
         {"another program's file", "Quenlit install record 1\r\n" + Dir, JournalNotOurs, 1, {}},
-        {"a later version", "Quenlit install journal 2\r\n" + Dir, JournalNotOurs, 1, {}},
+        {"a later version", "Quenlit install journal 3\r\n" + Dir, JournalNotOurs, 1, {}},
         {"no directory line", Header + "made:C:\\Program Files\r\nend\r\n", JournalBadDirectory, 2, {}},
         {"a drive root", Header + "dir:C:\\\r\nend\r\n", JournalBadDirectory, 2, {}},
         {"a network directory", Header + "dir:\\\\server\\share\\Q\r\nend\r\n", JournalBadDirectory, 2, {}},
