@@ -4,6 +4,7 @@
 #include "chooser/chooser_window.h"
 #include "chooser/item_markup.h"
 #include "resources/resource_ids.h"
+#include "system/utf8_text.h"
 
 // ---- Written by SubclassChooserControls, each time a chooser opens (the
 // ---- controls' classes, and so their procedures, stay the same).
@@ -29,6 +30,13 @@ static bool IsKeyDown(LPARAM lParam, WPARAM key)
 
 static bool SameLetter(char a, char b)
 {
+    // In UTF-8 a byte above 127 is only part of a letter, which CharLower
+    // would take for a letter of its own: ASCII letter case only.
+    if (TextIsUtf8) {
+        char left[2] = {a, '\0'};
+        char right[2] = {b, '\0'};
+        return SameAsciiText(left, right);
+    }
     // CharLower takes one character in the low word of the pointer.
     auto lower = [](char c) {
         return reinterpret_cast<UINT_PTR>(CharLowerA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<unsigned char>(c)))));

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "system/path_size.h"
 #include "system/status.h"
+#include "system/utf8_text.h"
 
 // Copies the characters from `cursor` up to the next backslash or the end
 // into `component` (cut to fit `capacity` bytes). Returns the position after
@@ -19,7 +19,7 @@ const char *SplitPathComponent(const char *cursor, char *component, size_t capac
 void PathDepth(const char *path, int *depth);
 
 // The longest leading run of `start`'s components that names a directory
-// (always at least a drive root), into `path` (PathSize bytes). Start texts that
+// (always at least a drive root), into `path` (PathTextSize bytes). Start texts that
 // are not drive paths give "c:\".
 void NormaliseStartPath(char *path, const char *start);
 

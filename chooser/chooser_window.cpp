@@ -9,9 +9,8 @@
 #include "chooser/dir_listing.h"
 #include "chooser/item_markup.h"
 #include "resources/resource_ids.h"
-#include "shell/product.h"
-#include "shell/page_host.h"
 #include "shell/window.h"
+#include "system/app_instance.h"
 #include "system/library_loading.h"
 #include "system/os.h"
 
@@ -19,7 +18,7 @@
 // ---- the dispatcher and the chooser's handlers.
 HWND ChooserWindow;
 HWND ChooserOwner;
-char ChooserPath[PathSize];
+char ChooserPath[PathTextSize];
 int ChooserDepth;
 ChooserCallbackFunction ChooserCallback;
 static ComboController *DriveCombo;
@@ -55,7 +54,7 @@ static void SystemIcon(const char *path, DWORD attributes, UINT flags, int *imag
     using Function = DWORD_PTR(WINAPI *)(const char *, DWORD, SHFILEINFOA *, UINT, UINT);
     static Function call;
     if (!call)
-        call = reinterpret_cast<Function>(SystemLibraryFunction(Product::ShellLibrary, "SHGetFileInfoA"));
+        call = reinterpret_cast<Function>(SystemLibraryFunction(ShellLibraryFile, "SHGetFileInfoA"));
     SHFILEINFOA info = {};
     DWORD_PTR list = 0;
     if (call)
@@ -193,6 +192,7 @@ Status OpenDirectoryChooser(HWND owner, const char *start, ChooserCallbackFuncti
     Status status = OsCreateDialog(AppInstance, ChooserTemplateName, owner, nullptr, &ChooserWindow);
     if (status != Ok)
         return status;
+    SetWindowHandler(ChooserWindow, ChooserHandler);
     AttachCombo(ChooserWindow, 0, IDC_CHOOSER_DRIVES, &DriveCombo, OnDriveChosen);
     AttachList(ChooserWindow, 0, IDC_CHOOSER_LIST, &DirectoryList, OnDirectoryItem);
     SubclassChooserControls(ChooserWindow);
@@ -250,7 +250,7 @@ void FillDriveCombo(const char *start)
 {
     // The first component as a drive root names it ("c:" is "c:\\"); any
     // longer matches no drive.
-    char drive[PathSize];
+    char drive[PathTextSize];
     SplitPathComponent(start, drive, sizeof drive);
     JoinPath(drive, sizeof drive, "");
 
@@ -284,7 +284,7 @@ Status FillDirectoryList(const char *path)
     // with the open-folder icon. A path cut back by KeepListablePart always
     // has items that fit; one that did not would show as an empty line,
     // keeping every later item at the index of its level.
-    char running[PathSize];
+    char running[PathTextSize];
     running[0] = '\0';
     char component[ListEntrySize];
     char item[ListEntrySize];

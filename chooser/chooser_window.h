@@ -13,12 +13,12 @@
 using ChooserCallbackFunction = void (*)(const char *path);
 
 // ---- Written by OpenDirectoryChooser and the chooser's handlers; the
-// ---- window is read by the dispatcher.
+// ---- window is read by the chooser's controls.
 extern HWND ChooserWindow;
 extern HWND ChooserOwner;
 // The current directory, and the number of its components below the drive
 // root: the list's item at that index is the current directory.
-extern char ChooserPath[PathSize];
+extern char ChooserPath[PathTextSize];
 extern int ChooserDepth;
 extern ChooserCallbackFunction ChooserCallback;
 

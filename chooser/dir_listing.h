@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "system/path_size.h"
 #include "system/status.h"
 
-// The longest name an entry can have. A directory search text (path,
-// backslash, pattern, NUL) has PathSize bytes.
+// The longest name an entry can have, and a directory search text (path,
+// backslash, pattern, NUL).
 constexpr size_t EntryNameSize = 256;
+constexpr size_t SearchTextSize = 260;
 
 struct DirEntry {
     int kind;            // a FileKind: Directory or File
@@ -67,7 +67,7 @@ Status EndDirSearch();
 // One entry of `directory` per call ("." and ".." skipped); *endOfList 1 at
 // the end of the directory or on a failure. Names of EntryNameSize
 // characters or more are skipped too, never cut. A search text (directory,
-// backslash, pattern) longer than PathSize with its NUL fails as
+// backslash, pattern) longer than SearchTextSize with its NUL fails as
 // "FindFirstFile" with the system's code for a name that is too long.
 Status NextDirEntry(const char *directory, DirEntry *entry, const char *pattern, int *endOfList);
 

@@ -20,7 +20,7 @@ HANDLE SearchHandle;
 // that does not fit fails as the system fails a path that is too long.
 Status StartSearch(const char *directory, const char *pattern, WIN32_FIND_DATAA *found)
 {
-    char text[PathSize];
+    char text[SearchTextSize];
     size_t length = strlen(directory);
     bool fits = length < sizeof text;
     if (fits) {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "chooser/item_markup.h"
-#include "shell/page_host.h"
+#include "shell/window.h"
 
 static constexpr char CommonControlsLibrary[] = "comctl32.dll";
 

@@ -70,14 +70,6 @@ list(APPEND PRODUCT_COMPILE_OPTIONS
 list(APPEND PRODUCT_LINK_OPTIONS -Wl,--no-insert-timestamp)
 include(cmake/source_date.cmake)
 
-# The programs' own entry in place of the C runtime's start-up. A program
-# built with the options above links it with
-#     target_link_libraries(PROGRAM PRIVATE product_entry)
-# which also passes -nostartfiles; its WinMain is then called directly.
-add_library(product_entry OBJECT shell/entry.cpp)
-target_compile_options(product_entry PRIVATE ${PRODUCT_COMPILE_OPTIONS})
-target_link_options(product_entry INTERFACE -nostartfiles)
-
 include(cmake/zlib.cmake)
 
 find_program(ADVZIP advzip REQUIRED)
@@ -94,27 +86,15 @@ set(PACKAGE_ARCHIVE "" CACHE FILEPATH
     "A ready payload archive to embed instead of the one built from payload/")
 
 include(cmake/signing.cmake)
+include(resources/texts.cmake)
 
 add_subdirectory(system)
+add_subdirectory(base)
 add_subdirectory(package)
 add_subdirectory(install)
-add_subdirectory(chooser)
 add_subdirectory(shell)
+add_subdirectory(chooser)
+add_subdirectory(pages)
 add_subdirectory(resources)
+add_subdirectory(program)
 add_subdirectory(tests)
-
-# The installer: one GUI executable with its resources. Its link map feeds
-# the size report that ends every build (cmake/print_stub_size.cmake).
-set(INSTALLER_MAP ${CMAKE_BINARY_DIR}/installer.map)
-add_executable(installer WIN32 shell/main.cpp shell/install_script.cpp ${INSTALLER_RC})
-add_dependencies(installer installer_resources)
-set_source_files_properties(${INSTALLER_RC} PROPERTIES OBJECT_DEPENDS "${INSTALLER_RC_DEPENDS}")
-target_include_directories(installer PRIVATE ${INSTALLER_RC_INCLUDE} ${CMAKE_SOURCE_DIR}/resources)
-target_compile_options(installer PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PRODUCT_COMPILE_OPTIONS}>)
-target_link_options(installer PRIVATE ${PRODUCT_LINK_OPTIONS} -Wl,-Map=${INSTALLER_MAP})
-target_link_libraries(installer PRIVATE product_entry installer_ui installer_chooser installer_actions installer_package installer_system)
-add_custom_command(TARGET installer POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:installer> -DPAYLOAD=${PACKAGE_ZIP}
-            -DMAP=${INSTALLER_MAP} -DPYTHON=${Python3_EXECUTABLE} -DSTUB_MAP=${CMAKE_SOURCE_DIR}/tools/stub_map.py
-            -P ${CMAKE_SOURCE_DIR}/cmake/print_stub_size.cmake)
-sign_program(installer)

@@ -15,14 +15,14 @@ Status InstallDirectory(char *directory)
 {
     // The levels of the directory chain that are missing now: only those of
     // a local drive path are tracked.
-    char path[PathSize];
+    char path[PathTextSize];
     size_t ends[MaxDirectoryLevels];
     int levels = 0;
     if (NormalizePath(directory, strlen(directory), path) && path[1] == ':' && path[2] == '\\')
         levels = DirectoryLevels(path, ends);
     Status status = Ok;
     for (int i = 0; i < levels && status == Ok; ++i) {
-        char level[PathSize];
+        char level[PathTextSize];
         memcpy(level, path, ends[i]);
         level[ends[i]] = '\0';
         FileKind kind;
@@ -46,8 +46,8 @@ Status InstallDirectory(char *directory)
 
 Status InstallFile(const char *name, const char *directory)
 {
-    char path[PathSize];
-    char temporary[PathSize];
+    char path[PathTextSize];
+    char temporary[PathTextSize];
     const uint8_t *entry;
     Status status = LocateEntry(name, directory, &entry, path);
     if (status == Ok) {

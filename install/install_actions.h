@@ -11,10 +11,11 @@
 
 #include "system/status.h"
 
-// The size of a registry value's text, terminator included. 524: the quiet
-// uninstall command is 3 characters longer than the longest uninstall
-// command that fits 520 bytes.
-constexpr size_t RegistryValueSize = 524;
+// The size of a registry value's text, terminator included: characters
+// times three, up to three bytes each in UTF-8. 524: the quiet uninstall
+// command is 3 characters longer than the longest uninstall command that
+// fits 520 characters.
+constexpr size_t RegistryValueSize = 3 * 524;
 
 // MakeDirectoryChain on `directory`, the directory itself included; logs
 // "dir:<directory>" on Ok, also when every directory existed already. Each

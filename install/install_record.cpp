@@ -5,7 +5,7 @@
 #include <strings.h>
 #endif
 
-#include "shell/product.h"
+#include "base/product.h"
 
 const char *const RecordFiles[RecordFileCount] = {Product::DictionaryEntry, Product::UninstallerEntry};
 static_assert(RecordKeyCount <= 32, "a bit of InstallRecord::keys each");
@@ -28,6 +28,7 @@ static constexpr char ProblemTexts[] =
     "it is incomplete\0"                                 // RecordIncomplete
     "there are lines after its end\0"                    // RecordAfterEnd
     "the install directory is not a plain local path\0" // RecordBadDirectory
+    "it holds a character this system cannot read\0"    // RecordBadText
     "it is not valid";                                   // any other value
 
 const char *PackedText(const char *texts, int index, int count)
@@ -41,7 +42,7 @@ const char *PackedText(const char *texts, int index, int count)
 
 const char *RecordProblemText(RecordProblem problem)
 {
-    return PackedText(ProblemTexts, problem, RecordBadDirectory + 1);
+    return PackedText(ProblemTexts, problem, RecordBadText + 1);
 }
 
 static char Lower(char character)
@@ -84,7 +85,7 @@ bool NormalizePath(const char *text, size_t length, char *path)
                 continue;
             character = '\\';
         }
-        if (out + 1 >= PathSize)
+        if (out + 1 >= PathTextSize)
             return false;
         path[out++] = character;
     }
@@ -106,11 +107,17 @@ static bool IsDeviceName(const char *name, size_t length)
     for (const char *device = devices; *device; device += strlen(device) + 1)
         if (SameText(name, base, device, strlen(device)))
             return true;
-    if (base != 4 || !(SameText(name, 3, "COM", 3) || SameText(name, 3, "LPT", 3)))
+    if (base < 4 || !(SameText(name, 3, "COM", 3) || SameText(name, 3, "LPT", 3)))
         return false;
-    // COM and LPT with a superscript digit (code page 1252) are devices too.
-    char digit = name[3];
-    return (digit >= '0' && digit <= '9') || digit == '\xB9' || digit == '\xB2' || digit == '\xB3';
+    // COM and LPT with a superscript digit are devices too: U+00B9, U+00B2
+    // and U+00B3, one byte in code page 1252, two in UTF-8.
+    const char *digit = name + 3;
+    if (TextIsUtf8 && base == 5 && digit[0] == '\xC2')
+        ++digit;
+    else if (base != 4)
+        return false;
+    return (digit[0] >= '0' && digit[0] <= '9' && digit == name + 3) || digit[0] == '\xB9' || digit[0] == '\xB2' ||
+           digit[0] == '\xB3';
 }
 
 // Out of line: GCC would expand it into its caller's loop.
@@ -118,8 +125,8 @@ static __attribute__((noinline)) bool IsCleanName(const char *name, size_t lengt
 {
     if (asTyped && (length == 1 || length == 2) && memcmp(name, "..", length) == 0)
         return true;
-    if (length == 0 || name[length - 1] == '.' || name[length - 1] == ' ')
-        return false; // "", ".", "..", and names the system would trim
+    if (length == 0 || name[length - 1] == '.' || name[length - 1] == ' ' || !IsWholeText(name, length))
+        return false; // "", ".", "..", names the system would trim, broken UTF-8
     for (size_t i = 0; i < length; ++i) {
         unsigned char character = static_cast<unsigned char>(name[i]);
         if (character < 32 || strchr("<>:\"/\\|?*", character))
@@ -147,7 +154,7 @@ DirectoryProblem CheckDirectory(const char *path, bool asTyped, size_t *badName)
             break;
         name += nameLength + 1;
     }
-    return !asTyped && strlen(path) > MaxDirectoryLength ? DirectoryTooLong : DirectoryClean;
+    return !asTyped && TextUnits(path, strlen(path)) > MaxDirectoryLength ? DirectoryTooLong : DirectoryClean;
 }
 
 bool IsCleanDirectory(const char *path)
@@ -166,11 +173,21 @@ int DirectoryLevels(const char *directory, size_t ends[MaxDirectoryLevels])
     return count;
 }
 
+static bool StartsWithHeader(const char *text, size_t size, const char *header)
+{
+    size_t length = sizeof RecordHeader - 1;
+    return size >= length + 2 && memcmp(text, header, length) == 0 && text[length] == '\r' &&
+           text[length + 1] == '\n';
+}
+
 bool IsRecordOfOurs(const char *text, size_t size)
 {
-    size_t header = sizeof RecordHeader - 1;
-    return size >= header + 2 && memcmp(text, RecordHeader, header) == 0 && text[header] == '\r' &&
-           text[header + 1] == '\n';
+    return StartsWithHeader(text, size, RecordHeader) || StartsWithHeader(text, size, RecordUtf8Header);
+}
+
+bool IsUtf8Record(const char *text, size_t size)
+{
+    return StartsWithHeader(text, size, RecordUtf8Header);
 }
 
 namespace {
@@ -272,7 +289,7 @@ RecordProblem ParseEntry(const char *directory, const size_t *ends, const Line &
         record->keys |= 1u << key;
         return RecordValid;
     }
-    char path[PathSize];
+    char path[PathTextSize];
     if (!NormalizePath(rest.text, rest.length, path))
         return RecordPathOutside;
     if (kind == RecordDirLine) {
@@ -302,6 +319,8 @@ RecordProblem ParseLines(const char *directory, const char *text, size_t size, I
     record->problemLine = 1;
     if (!IsRecordOfOurs(text, size))
         return RecordNotOurs;
+    if (!IsWholeText(text, size))
+        return RecordBadText;
     size_t position = sizeof RecordHeader - 1 + 2; // past the header's CR LF
     bool sawDirectory = false;
     for (int number = 2;; ++number) {

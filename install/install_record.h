@@ -5,13 +5,19 @@
 //
 // The file is text, every line ending in CR LF:
 //
-//     Quenlit install record 1          the first line, exactly
+//     Quenlit install record 2          the first line, exactly
 //     made:C:\Program Files\Orlenby     a directory the installer created
 //     made:C:\Program Files\Orlenby\Quenlit
 //     dir:C:\Program Files\Orlenby\Quenlit    the install directory
 //     file:C:\Program Files\Orlenby\Quenlit\Italian.dic
 //     key:HKLM\Software\Microsoft\...\OrlenbyQuenlit\DisplayName
 //     end                               the last line, exactly
+//
+// The first line says the code page of the rest: "record 2" is UTF-8, what
+// the programs write where the system honours their manifest; "record 1"
+// is the system's legacy code page, what they wrote before and still write
+// on a system that ignores the setting. A reader turns the text into its
+// own code page before it reads the lines, which are the same in both.
 //
 // The file comes back as untrusted input: a reader honours a line only when
 // its path is one that the installer itself would write for the install
@@ -23,10 +29,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/product.h"
-#include "system/path_size.h"
+#include "base/product.h"
+#include "system/utf8_text.h"
 
 inline constexpr char RecordHeader[] = "Quenlit install record 1";
+inline constexpr char RecordUtf8Header[] = "Quenlit install record 2";
+static_assert(sizeof RecordHeader == sizeof RecordUtf8Header, "one length for both headers");
+
+// The header of the program's own code page.
+inline const char *OwnRecordHeader()
+{
+    return TextIsUtf8 ? RecordUtf8Header : RecordHeader;
+}
 inline constexpr char RecordEnd[] = "end";
 inline constexpr char RecordFileName[] = "install.log";
 // The kinds of entry line and their prefixes.
@@ -43,9 +57,10 @@ inline constexpr char RecordPrefixes[RecordLineKinds][6] = {"key:", "dir:", "mad
 inline constexpr char TemporaryExtension[] = "nw~";
 inline constexpr char KeptExtension[] = "ol~";
 
-// Bounds of a record: the whole file, and one line without its CR LF.
+// Bounds of a record: the whole file, and one line without its CR LF (517
+// characters, each up to three bytes in UTF-8).
 constexpr size_t RecordSizeLimit = 65536;
-constexpr size_t RecordLineLimit = 517;
+constexpr size_t RecordLineLimit = 3 * 517;
 // "C:\a\b\..." of at most 259 characters has at most 129 levels.
 constexpr int MaxDirectoryLevels = 130;
 
@@ -75,6 +90,7 @@ enum RecordProblem {
     RecordIncomplete,     // no end line
     RecordAfterEnd,       // lines after the end line
     RecordBadDirectory,   // the install directory itself is not a clean path
+    RecordBadText,        // a character that is not one of the program's code page
 };
 
 // What a valid record names, as choices among the fixed candidates.
@@ -95,13 +111,13 @@ const char *RecordProblemText(RecordProblem problem);
 
 // `length` characters of `text` as a path with backslashes only, separators
 // not doubled and no trailing separator (a drive root keeps its own). False
-// when the result does not fit PathSize or the text holds a NUL.
+// when the result does not fit PathTextSize or the text holds a NUL.
 bool NormalizePath(const char *text, size_t length, char *path);
 
 // An install directory of more characters than this does not fit: the
 // uninstall command ("D\Uninstall.exe" "D\install.log", 2n + 31
 // characters) must fit its 520-byte value, and every path of the record
-// (D\Uninstall.exe the longest) its PathSize.
+// (D\Uninstall.exe the longest) its PathTextSize.
 constexpr size_t MaxDirectoryLength = 244;
 
 // What is wrong with an install directory, in the order the rule finds it.
@@ -135,12 +151,16 @@ int DirectoryLevels(const char *directory, size_t ends[MaxDirectoryLevels]);
 // ASCII letter case aside.
 bool SamePathText(const char *left, const char *right);
 
-// True when the text starts with the header line (header, CR LF): a file
-// written by the installer, whether or not the rest of it is whole.
+// True when the text starts with a header line (either header, CR LF): a
+// file written by the installer, whether or not the rest of it is whole.
 bool IsRecordOfOurs(const char *text, size_t size);
 
+// True when the text starts with RecordUtf8Header and its CR LF.
+bool IsUtf8Record(const char *text, size_t size);
+
 // Reads `size` bytes of a record for the clean install directory
-// `directory` (normalized). On RecordValid *record says what it names; on a
+// `directory` (normalized), its text in the program's own code page
+// (TextToOwnCodePage when the header names another). On RecordValid *record says what it names; on a
 // problem it names nothing and problemLine says where.
 RecordProblem ParseInstallRecord(const char *directory, const char *text, size_t size, InstallRecord *record);
 

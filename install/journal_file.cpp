@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/product.h"
+#include "base/product.h"
 
 // The texts one after another, each ended by its NUL, in the order of
 // JournalProblem.
@@ -17,11 +17,23 @@ static constexpr char ProblemTexts[] =
     "it names a registry path that is not Quenlit's\0"     // JournalForeignKey
     "a value's earlier data is not well formed\0"          // JournalBadValue
     "there is not enough memory to read it\0"              // JournalNoMemory
+    "it holds a character this system cannot read\0"      // JournalBadText
     "it is not valid";                                     // any other value
 
 const char *JournalProblemText(JournalProblem problem)
 {
-    return PackedText(ProblemTexts, problem, JournalNoMemory + 1);
+    return PackedText(ProblemTexts, problem, JournalBadText + 1);
+}
+
+static bool IsHeader(const char *text, size_t length, const char *header)
+{
+    return length == sizeof JournalHeader - 1 && memcmp(text, header, length) == 0;
+}
+
+bool IsUtf8Journal(const char *text, size_t size)
+{
+    return size >= sizeof JournalHeader + 1 && IsHeader(text, sizeof JournalHeader - 1, JournalUtf8Header) &&
+           memcmp(text + sizeof JournalHeader - 1, "\r\n", 2) == 0;
 }
 
 // The prefix of each kind of entry line; a file has two, by its type.
@@ -42,7 +54,7 @@ static size_t Put(char *line, size_t length, const char *text)
 
 size_t FormatJournalStart(const char *directory, char *text)
 {
-    size_t length = Put(text, 0, JournalHeader);
+    size_t length = Put(text, 0, TextIsUtf8 ? JournalUtf8Header : JournalHeader);
     length = Put(text, length, "\r\n");
     length = Put(text, length, DirPrefix);
     length = Put(text, length, directory);
@@ -52,7 +64,7 @@ size_t FormatJournalStart(const char *directory, char *text)
 size_t FormatJournalLine(JournalKind kind, const char *path, uint32_t type, const uint8_t *data, uint32_t size,
                          char *line)
 {
-    if (strlen(path) >= PathSize || size > JournalValueLimit)
+    if (strlen(path) >= PathTextSize || size > JournalValueLimit)
         return 0;
     const char *prefix = kind == JournalDirectory ? MadePrefix
                          : kind == JournalKey     ? KeyPrefix
@@ -107,7 +119,7 @@ bool IsLevel(const char *directory, const char *path)
     size_t length = strlen(path);
     for (int i = 0; i < levels; ++i)
         if (ends[i] == length) {
-            char level[PathSize];
+            char level[PathTextSize];
             memcpy(level, directory, length);
             level[length] = '\0';
             return SamePathText(level, path);
@@ -120,7 +132,7 @@ bool IsProductFile(const char *directory, const char *path)
     const char *separator = strrchr(path, '\\');
     if (!separator)
         return false;
-    char folder[PathSize];
+    char folder[PathTextSize];
     size_t length = static_cast<size_t>(separator - path);
     memcpy(folder, path, length);
     folder[length] = '\0';
@@ -143,10 +155,10 @@ bool IsProductKeyLevel(const Line &path)
             if (key[i] != '\\')
                 continue;
             if (++separators >= 3 && i == path.length) {
-                char level[PathSize];
+                char level[PathTextSize];
                 memcpy(level, key, i);
                 level[i] = '\0';
-                char given[PathSize];
+                char given[PathTextSize];
                 memcpy(given, path.text, path.length);
                 given[path.length] = '\0';
                 if (SamePathText(level, given))
@@ -194,7 +206,8 @@ bool ReadEarlierData(const Line &text, uint32_t *type, uint8_t *data, uint32_t *
     return true;
 }
 
-JournalProblem ReadValue(const Line &rest, TakeJournalEntry take)
+// Out of line: its data and its caller's path would not fit one frame.
+__attribute__((noinline)) JournalProblem ReadValue(const Line &rest, TakeJournalEntry take)
 {
     const char *bar = static_cast<const char *>(memchr(rest.text, '|', rest.length));
     Line path = {rest.text, bar ? static_cast<size_t>(bar - rest.text) : rest.length};
@@ -207,7 +220,7 @@ JournalProblem ReadValue(const Line &rest, TakeJournalEntry take)
     uint8_t data[JournalValueLimit];
     if (bar && !ReadEarlierData({bar, rest.length - path.length}, &type, data, &size))
         return JournalBadValue;
-    char text[PathSize];
+    char text[PathTextSize];
     memcpy(text, path.text, path.length);
     text[path.length] = '\0';
     if (take && !take(JournalValue, text, type, data, size))
@@ -235,9 +248,9 @@ JournalProblem ReadEntry(const char *directory, const Line &line, TakeJournalEnt
     } else {
         return JournalUnknownLine;
     }
-    char path[PathSize];
+    char path[PathTextSize];
     if (kind == JournalKey) {
-        if (rest.length >= PathSize || !IsProductKeyLevel(rest))
+        if (rest.length >= PathTextSize || !IsProductKeyLevel(rest))
             return JournalForeignKey;
         memcpy(path, rest.text, rest.length);
         path[rest.length] = '\0';
@@ -289,8 +302,10 @@ JournalProblem ReadLines(const char *text, size_t size, char *directory, TakeJou
         JournalProblem problem = NextLine(text, size, &position, &line);
         Line rest;
         if (problem == JournalValid && number == 1 &&
-            (line.length != sizeof JournalHeader - 1 || memcmp(line.text, JournalHeader, line.length) != 0))
+            !(IsHeader(line.text, line.length, JournalHeader) || IsHeader(line.text, line.length, JournalUtf8Header)))
             problem = JournalNotOurs;
+        else if (problem == JournalValid && !IsWholeText(line.text, line.length))
+            problem = JournalBadText;
         else if (problem == JournalValid && number == 2 &&
                  !(HasPrefix(line, DirPrefix, &rest) && NormalizePath(rest.text, rest.length, directory) &&
                    IsCleanDirectory(directory)))

@@ -6,7 +6,7 @@
 //
 // The file is text, every line ending in CR LF:
 //
-//     Quenlit install journal 1                    the first line, exactly
+//     Quenlit install journal 2                    the first line, exactly
 //     dir:C:\Program Files\Orlenby\Quenlit         the run's install directory
 //     made:C:\Program Files\Orlenby                a directory about to be made
 //     new:C:\Program Files\Orlenby\Quenlit\Italian.dic     a file about to be made
@@ -14,6 +14,11 @@
 //     key:HKLM\Software\Orlenby                    a registry key about to be made
 //     value:HKLM\...\OrlenbyQuenlit\DisplayName    a value about to be written; it was absent
 //     value:HKLM\Software\Orlenby\Quenlit\|1|433a5c5100    its earlier type and data (hex)
+//
+// As in the record, "journal 2" says the rest is UTF-8 and "journal 1"
+// the system's legacy code page; the reader takes the text in its own code
+// page (TextToOwnCodePage). The earlier data of a value stays as the
+// program that wrote the line read it.
 //
 // A line is written and flushed before its change is made. The text after
 // the last CR LF, and a last line that is not valid, is the entry that was
@@ -36,15 +41,18 @@
 #include "install/journal.h"
 
 inline constexpr char JournalHeader[] = "Quenlit install journal 1";
+inline constexpr char JournalUtf8Header[] = "Quenlit install journal 2";
+static_assert(sizeof JournalHeader == sizeof JournalUtf8Header, "one length for both headers");
 // In the program-files folder (install/transaction.cpp says why).
 inline constexpr char JournalFileName[] = "Orlenby Quenlit setup.journal";
 
-// Bounds: the earlier data of one value, one line with its CR LF and NUL,
+// Bounds: the earlier data of one value (the quiet uninstall command of 522
+// characters, three bytes each in UTF-8), one line with its CR LF and NUL,
 // and the whole file (129 levels, three files, the keys and fifteen values
 // of the longest data fit it).
-constexpr uint32_t JournalValueLimit = 1024;
-constexpr size_t JournalLineSize = PathSize + 32 + 2 * JournalValueLimit;
-constexpr size_t JournalSizeLimit = 131072;
+constexpr uint32_t JournalValueLimit = 2048;
+constexpr size_t JournalLineSize = PathTextSize + 32 + 2 * JournalValueLimit;
+constexpr size_t JournalSizeLimit = 3 * 131072;
 
 enum JournalProblem {
     JournalValid,
@@ -57,7 +65,11 @@ enum JournalProblem {
     JournalForeignKey,    // a registry path that is not the product's
     JournalBadValue,      // a value's earlier type or data not well formed
     JournalNoMemory,      // the entries did not fit in memory
+    JournalBadText,       // a character that is not one of the program's code page
 };
+
+// True when the text starts with JournalUtf8Header and its CR LF.
+bool IsUtf8Journal(const char *text, size_t size);
 
 // A short English text for a problem ("" for JournalValid).
 const char *JournalProblemText(JournalProblem problem);
@@ -78,7 +90,7 @@ using TakeJournalEntry = bool (*)(JournalKind kind, const char *path, uint32_t t
                                   uint32_t size);
 
 // Reads `size` bytes of a journal: the install directory into `directory`
-// (PathSize bytes) and each entry handed to `take`, then JournalValid.
+// (PathTextSize bytes) and each entry handed to `take`, then JournalValid.
 // Nothing is handed on before the whole file is checked. On a problem,
 // *problemLine says where (1-based).
 JournalProblem ParseJournal(const char *text, size_t size, char *directory, TakeJournalEntry take,

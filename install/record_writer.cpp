@@ -7,6 +7,7 @@
 
 #include "install/journal.h"
 #include "install/transaction.h"
+#include "system/code_page.h"
 #include "system/files.h"
 #include "system/os.h"
 #include "system/run_log.h"
@@ -105,16 +106,22 @@ static Status ReadRecordFile(const char *path, char *buffer, DWORD *size)
 static Status ReadEarlierRecord(const char *path, const char *directory, char *buffer, bool *ours,
                                 InstallRecord *record, RecordProblem *problem)
 {
-    DWORD size;
-    Status status = ReadRecordFile(path, buffer, &size);
+    DWORD read;
+    Status status = ReadRecordFile(path, buffer, &read);
+    size_t size = read;
     *ours = status == Ok && IsRecordOfOurs(buffer, size);
-    *problem = *ours ? ParseInstallRecord(directory, buffer, size, record) : RecordNotOurs;
+    if (!*ours)
+        *problem = RecordNotOurs;
+    else if (!TextToOwnCodePage(IsUtf8Record(buffer, size), buffer, &size, RecordSizeLimit + 1))
+        *problem = RecordBadText;
+    else
+        *problem = ParseInstallRecord(directory, buffer, size, record);
     return status;
 }
 
 RecordProblem ReadRecordIn(const char *directory, bool *ours, InstallRecord *record)
 {
-    char path[PathSize + sizeof RecordFileName];
+    char path[PathTextSize + sizeof RecordFileName];
     FormatText(path, sizeof path, "%s\\%s", directory, RecordFileName);
     char *buffer = static_cast<char *>(malloc(RecordSizeLimit + 1));
     RecordProblem problem = RecordNotOurs;
@@ -129,7 +136,7 @@ namespace {
 
 bool WasCreated(const char *path, size_t length)
 {
-    char prefix[PathSize];
+    char prefix[PathTextSize];
     CopyText(prefix, path, length);
     return FindChange(JournalDirectory, prefix) != nullptr;
 }
@@ -158,7 +165,7 @@ void AddLastRun(RecordText *record)
 // product file is.
 Status WriteRecordFile(const char *path, const RecordText &record)
 {
-    char temporary[PathSize];
+    char temporary[PathTextSize];
     SideFileName(path, TemporaryExtension, temporary);
     HANDLE file;
     Status status = OpenFile(temporary, 'w', &file);
@@ -194,7 +201,7 @@ Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
     }
 
     RecordText record = {buffer, 0, false};
-    AddText(&record, "%s\r\n", RecordHeader);
+    AddText(&record, "%s\r\n", OwnRecordHeader());
     size_t ends[MaxDirectoryLevels];
     int levels = DirectoryLevels(directory, ends);
     for (int i = 0; i < levels; ++i)
@@ -212,8 +219,8 @@ Status ComposeAndWrite(const char *directory, const char *path, char *buffer)
 
 Status WriteInstallRecord(const char *directory)
 {
-    char normal[PathSize];
-    char path[PathSize];
+    char normal[PathTextSize];
+    char path[PathTextSize];
     size_t length = 0;
     if (NormalizePath(directory, strlen(directory), normal)) {
         length = strlen(normal);

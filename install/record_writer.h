@@ -24,8 +24,9 @@ struct RecordLine {
 // ---- Written by AppendRecordLine only; newest line first, null when empty.
 extern RecordLine *RecordLines;
 
-// The size of a line's scratch text, terminator included.
-constexpr size_t RecordLineSize = 520;
+// The size of a line's scratch text, terminator included: characters times
+// three, up to three bytes each in UTF-8.
+constexpr size_t RecordLineSize = 3 * 520;
 
 // Links the formatted line, CR LF added, in at the head. An empty
 // line, a formatting failure or a failed allocation add nothing, and a line

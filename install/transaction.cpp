@@ -5,14 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/product.h"
 #include "install/install_record.h"
 #include "install/journal.h"
 #include "install/journal_file.h"
-#include "shell/product.h"
+#include "system/code_page.h"
 #include "system/files.h"
 #include "system/os.h"
 #include "system/registry.h"
 #include "system/run_log.h"
+#include "system/utf8_text.h"
 
 // The key is opened under its parent, which deletes it.
 Status RemoveEmptyKey(const char *key)
@@ -71,7 +73,7 @@ Status Rename(const char *from, const char *to)
 // earlier file was never moved, and is in place.
 Status UndoFile(const JournalEntry *entry)
 {
-    char kept[PathSize];
+    char kept[PathTextSize];
     KeptName(entry->path, kept);
     bool running = RunningFile && SamePathText(entry->path, RunningFile);
     if (running)
@@ -134,7 +136,7 @@ void Finish(const JournalEntry *entry)
 {
     if (entry->kind != JournalFile || entry->type != JournalReplaced)
         return;
-    char kept[PathSize];
+    char kept[PathTextSize];
     KeptName(entry->path, kept);
     // A read-only earlier file cannot be deleted as it is.
     OsSetFileAttributes(kept, FILE_ATTRIBUTE_NORMAL);
@@ -163,7 +165,7 @@ static Status KeepEarlierFile(const char *path, const char *kept, DWORD attribut
     if (status != Ok)
         return status;
     const char *name = strrchr(path, '\\');
-    bool program = name && lstrcmpiA(name + 1, Product::UninstallerEntry) == 0;
+    bool program = name && SameAsciiText(name + 1, Product::UninstallerEntry);
     if (!program && !(attributes & FILE_ATTRIBUTE_READONLY) && OsCreateHardLink(kept, path) == Ok)
         return Ok;
     HANDLE copy = nullptr;
@@ -185,7 +187,7 @@ static Status KeepEarlierFile(const char *path, const char *kept, DWORD attribut
 // earlier file or the new one at every moment.
 static Status Place(const char *temporary, const char *path)
 {
-    char kept[PathSize];
+    char kept[PathTextSize];
     KeptName(path, kept);
     const JournalEntry *entry = FindChange(JournalFile, path);
     FileKind kind;
@@ -290,10 +292,10 @@ static HANDLE JournalHandle;
 
 static Status GetJournalPath(char *path)
 {
-    char folder[PathSize];
+    char folder[PathTextSize];
     DWORD size = sizeof folder;
     Status status = ReadRegistryValue(ProgramFilesValue, folder, &size);
-    if (status == Ok && (size == 0 || FormatText(path, PathSize, "%s\\%s", folder, JournalFileName) < 0))
+    if (status == Ok && (size == 0 || FormatText(path, PathTextSize, "%s\\%s", folder, JournalFileName) < 0))
         status = ReportOwnError("The program-files folder is not known, so the install cannot be journalled.");
     return status;
 }
@@ -309,7 +311,8 @@ static Status WriteJournalText(const char *text, size_t length)
 
 static Status WriteJournalEntry(const JournalEntry *entry)
 {
-    char line[JournalLineSize];
+    // Static: a journal line is too large for the frame.
+    static char line[JournalLineSize];
     size_t length = FormatJournalLine(entry->kind, entry->path, entry->type, entry->data, entry->size, line);
     if (length == 0)
         return ReportOwnError("The change of %s is too large for the journal.", entry->path);
@@ -325,24 +328,25 @@ static void EndJournalFile(bool over)
         return;
     CloseFile(JournalHandle, Ok);
     JournalHandle = nullptr;
-    char path[PathSize];
+    char path[PathTextSize];
     if (over && GetJournalPath(path) == Ok)
         OsDeleteFile(path);
 }
 
 // The record of what a recovery in the running uninstaller left of a first
 // install: its own file, and the directories the run made, for the removal.
-static Status WriteLeftoverRecord(const char *directory, const bool *made)
+// Out of line: its paths and its caller's would not fit one frame.
+static __attribute__((noinline)) Status WriteLeftoverRecord(const char *directory, const bool *made)
 {
     char *text = static_cast<char *>(malloc(RecordSizeLimit));
     if (!text)
         return ReportOwnError("There is not enough memory to write the install record.");
     constexpr int room = RecordSizeLimit;
-    char path[PathSize];
-    char temporary[PathSize];
+    char path[PathTextSize];
+    char temporary[PathTextSize];
     size_t ends[MaxDirectoryLevels];
     int levels = DirectoryLevels(directory, ends);
-    int length = FormatText(text, room, "%s\r\n", RecordHeader);
+    int length = FormatText(text, room, "%s\r\n", OwnRecordHeader());
     for (int i = 0; i < levels; ++i)
         if (made[i])
             length += FormatText(text + length, room - length, "%s%.*s\r\n", RecordPrefixes[RecordMadeLine],
@@ -367,12 +371,13 @@ static Status WriteLeftoverRecord(const char *directory, const bool *made)
 }
 
 // Deletes the product's side files of `extension` in `directory`.
-static void DeleteSideFiles(const char *directory, const char *extension)
+// Out of line: its paths and its caller's would not fit one frame.
+static __attribute__((noinline)) void DeleteSideFiles(const char *directory, const char *extension)
 {
     for (int i = 0; i <= RecordFileCount; ++i) {
         const char *name = i < RecordFileCount ? RecordFiles[i] : RecordFileName;
-        char path[PathSize];
-        char side[PathSize];
+        char path[PathTextSize];
+        char side[PathTextSize];
         int length = FormatText(path, sizeof path, "%s\\%s", directory, name);
         if (length < 0 || static_cast<size_t>(length) >= sizeof path)
             continue;
@@ -388,13 +393,14 @@ static void DeleteSideFiles(const char *directory, const char *extension)
 }
 
 // Rolls back the loaded journal of `directory`.
-static Status RollBackStoppedRun(const char *directory)
+// Out of line: its paths and its caller's would not fit one frame.
+static __attribute__((noinline)) Status RollBackStoppedRun(const char *directory)
 {
     bool made[MaxDirectoryLevels] = {};
     size_t ends[MaxDirectoryLevels];
     int levels = DirectoryLevels(directory, ends);
     for (int i = 0; i < levels; ++i) {
-        char level[PathSize];
+        char level[PathTextSize];
         memcpy(level, directory, ends[i]);
         level[ends[i]] = '\0';
         made[i] = FindChange(JournalDirectory, level) != nullptr;
@@ -404,7 +410,7 @@ static Status RollBackStoppedRun(const char *directory)
     // What a file on its way in left: never a change of its own.
     DeleteSideFiles(directory, TemporaryExtension);
     Status status = RollBackJournal(Undo);
-    char record[PathSize];
+    char record[PathTextSize];
     FileKind kind = File;
     if (leftover && FormatText(record, sizeof record, "%s\\%s", directory, RecordFileName) > 0)
         GetFileKind(record, &kind);
@@ -415,7 +421,7 @@ static Status RollBackStoppedRun(const char *directory)
 
 Status RecoverStoppedRun(const char *running)
 {
-    char path[PathSize];
+    char path[PathTextSize];
     HANDLE file;
     // Without the folder's path the installer can write no journal either.
     if (GetJournalPath(path) != Ok)
@@ -437,11 +443,14 @@ Status RecoverStoppedRun(const char *running)
         size += count;
     }
     status = CloseFile(file, status);
-    char directory[PathSize];
+    char directory[PathTextSize];
     int line = 0;
     JournalProblem problem = JournalValid;
-    if (status == Ok)
-        problem = LoadJournal(text, size, directory, &line);
+    size_t length = size;
+    if (status == Ok && !TextToOwnCodePage(IsUtf8Journal(text, size), text, &length, JournalSizeLimit + 1))
+        problem = JournalBadText;
+    else if (status == Ok)
+        problem = LoadJournal(text, length, directory, &line);
     free(text);
     if (status == Ok && problem != JournalValid)
         status = ReportOwnError("The journal %s of an install that was stopped cannot be used (line %d: %s), so "
@@ -463,7 +472,7 @@ Status RecoverStoppedRun(const char *running)
 
 Status StartInstall(const char *directory)
 {
-    char normal[PathSize];
+    char normal[PathTextSize];
     if (!NormalizePath(directory, strlen(directory), normal) || !IsCleanDirectory(normal))
         return ReportOwnError("The install directory %s is not a plain local path, so the install cannot be "
                               "journalled.",
@@ -475,13 +484,14 @@ Status StartInstall(const char *directory)
     Status status = RecoverStoppedRun(nullptr);
     if (status == Ok)
         CleanUpLeftovers(normal);
-    char path[PathSize];
+    char path[PathTextSize];
     if (status == Ok)
         status = GetJournalPath(path);
     if (status == Ok)
         status = OpenFile(path, 'w', &JournalHandle);
     if (status == Ok) {
-        char text[JournalLineSize];
+        // Static: a journal line is too large for the frame.
+        static char text[JournalLineSize];
         status = WriteJournalText(text, FormatJournalStart(normal, text));
     }
     if (status == Ok)

@@ -13,7 +13,7 @@
 #include "package/crc32.h"
 #include "system/files.h"
 #include "system/os.h"
-#include "system/path_size.h"
+#include "system/utf8_text.h"
 
 namespace {
 
@@ -32,16 +32,16 @@ struct Written {
 };
 
 // Ok with directory\name in `path`; a failed status (code 0) when that does
-// not fit in PathSize bytes, `path` then holding the start of the text.
+// not fit in PathTextSize bytes, `path` then holding the start of the text.
 Status JoinPath(char *path, const char *directory, const char *name)
 {
-    int length = FormatText(path, PathSize, "%s\\%s", directory, name);
-    if (length >= 0 && static_cast<size_t>(length) < PathSize)
+    int length = FormatText(path, PathTextSize, "%s\\%s", directory, name);
+    if (length >= 0 && static_cast<size_t>(length) < PathTextSize)
         return Ok;
-    // The report quotes the start of the text cut to PathSize.
+    // The report quotes the start of the text cut to PathTextSize.
     path[QuotedLength] = '\0';
     return ReportOwnError("The path %s... is too long: a path has at most %u characters", path,
-                          static_cast<unsigned>(PathSize - 1));
+                          static_cast<unsigned>(PathTextSize - 1));
 }
 
 // The status of WriteAll; `written` counts the bytes and their CRC-32.
@@ -105,7 +105,7 @@ void SetLastWriteTime(HANDLE file, const LocalHeader &header)
 
 Status ExtractEntry(const char *name, const char *directory)
 {
-    char path[PathSize];
+    char path[PathTextSize];
     const uint8_t *localHeader;
     Status status = LocateEntry(name, directory, &localHeader, path);
     if (status == Ok)

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "package/archive.h"
-#include "shell/window.h"
+#include "system/app_instance.h"
 #include "system/os.h"
 
 // A call can fail while the system leaves no error code, and its wrapper

@@ -8,7 +8,6 @@
 char *DirectoryBuffer;
 int DirectoryBufferSize;
 
-
 Status ShowDirectoryPage(const char *text, char *buffer, int capacity)
 {
     Status status = BeginPage("Directory", DirectoryPageHandler, IDOK, IDC_DIRECTORY_BACK);
@@ -23,7 +22,7 @@ Status ShowDirectoryPage(const char *text, char *buffer, int capacity)
 
 static void Browse(HWND page)
 {
-    char start[PathSize];
+    char start[PathTextSize];
     GetItemText(page, IDC_DIRECTORY_EDIT, start, sizeof start);
     OpenDirectoryChooser(CurrentPage, start, OnDirectoryChosen);
 }
@@ -48,7 +47,7 @@ LRESULT DirectoryPageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 void OnDirectoryChosen(const char *path)
 {
-    char canonical[PathSize];
+    char canonical[PathTextSize];
     size_t badName;
     CanonicalDirectory(path, canonical, &badName);
     SetItemText(CurrentPage, IDC_DIRECTORY_EDIT, canonical);

@@ -2,6 +2,7 @@
 
 #include "resources/resource_ids.h"
 #include "shell/page_host.h"
+#include "system/app_instance.h"
 #include "system/os.h"
 #include "system/run_log.h"
 
@@ -20,6 +21,7 @@ Status ShowErrorPage(Status status)
     if (OsCreateDialog(AppInstance, "Error", MainWindow, nullptr, &ErrorWindow) != Ok)
         return status;
     if (ErrorWindow) {
+        SetWindowHandler(ErrorWindow, ErrorPageHandler);
         SetItemText(ErrorWindow, IDC_ERROR_TEXT, TheErrorReport.text);
         FocusItem(ErrorWindow, IDOK);
     }

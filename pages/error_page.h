@@ -6,7 +6,7 @@
 
 #include "system/status.h"
 
-// ---- Written by ShowErrorPage and ErrorPageHandler; read by the dispatcher.
+// ---- Written by ShowErrorPage and ErrorPageHandler; read by ShowErrorPage.
 extern HWND ErrorWindow;
 extern Status ErrorPageResult;
 

@@ -1,18 +1,17 @@
 #include "pages/licence_page.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "package/archive.h"
 #include "package/package_check.h"
 #include "resources/resource_ids.h"
 #include "shell/page_host.h"
+#include "system/texts.h"
 
-// Puts the entry's bytes into the licence box, as a NUL-terminated copy (a
-// NUL inside the entry ends the text there), once they have matched their
-// CRC-32. An entry that is missing, not stored or damaged is never shown:
-// the box says why instead and Agree is disabled, since no one can agree to
-// a text they were not shown.
+// Puts the entry's text, UTF-8, into the licence box, as a NUL-terminated
+// copy in the system's code page (a NUL inside the entry ends the text
+// there), once its bytes have matched their CRC-32. An entry that is
+// missing, not stored or damaged is never shown: the box says why instead
+// and Agree is disabled, since no one can agree to a text they were not
+// shown.
 static void ShowLicenceEntry(const char *entryName)
 {
     const uint8_t *data = nullptr;
@@ -22,12 +21,10 @@ static void ShowLicenceEntry(const char *entryName)
         EnableWindow(GetDlgItem(CurrentPage, IDC_LICENCE_AGREE), FALSE);
         return;
     }
-    char *text = static_cast<char *>(malloc(size_t{length} + 1));
+    char *text = CopyInCodePage(reinterpret_cast<const char *>(data), length, nullptr);
     if (text) {
-        memcpy(text, data, length);
-        text[length] = '\0';
         SetItemText(CurrentPage, IDC_LICENCE_TEXT, text);
-        free(text);
+        HeapFree(GetProcessHeap(), 0, text);
     }
     ReleaseEntryView(&data);
 }

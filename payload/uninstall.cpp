@@ -22,21 +22,27 @@
 // (install/transaction.h).
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstring>
 
 #include "payload/private_folder.h"
 #include "payload/uninstall_command.h"
-#include "shell/command_line.h"
-#include "shell/exit_codes.h"
-#include "shell/product.h"
+#include "base/command_line.h"
+#include "base/exit_codes.h"
+#include "base/product.h"
 #include "install/install_record.h"
 #include "install/transaction.h"
+#include "system/code_page.h"
 #include "system/library_loading.h"
 #include "system/run_log.h"
 #include "system/running_lock.h"
+#include "system/utf8_text.h"
 #ifdef INSTALLER_FAULT_SEAM
 #include "system/os_fault_seam.h"
 #endif
+#include "system/texts.h"
+
+#include "uninstaller_texts.h"
 
 namespace {
 
@@ -63,6 +69,17 @@ void Append(Text *text, const char *part, size_t length)
 void Append(Text *text, const char *part)
 {
     Append(text, part, strlen(part));
+}
+
+// Appends a user text of this program, formatted; cut at the end of the
+// buffer.
+void AppendText(Text *text, unsigned id, ...)
+{
+    va_list arguments;
+    va_start(arguments, id);
+    FormatTextV(text->bytes + text->length, sizeof text->bytes - text->length, UserText(id), arguments);
+    va_end(arguments);
+    text->length += strlen(text->bytes + text->length);
 }
 
 // The system's message for `code`, its trailing line break dropped.
@@ -100,14 +117,14 @@ int Show(const char *message, UINT type)
     RunLog("%s", message);
     if (Silent)
         return IDOK;
-    return MessageBoxA(nullptr, message, UninstallCaption, type | MB_SETFOREGROUND);
+    return MessageBoxA(nullptr, message, UserText(TextCaption), type | MB_SETFOREGROUND);
 }
 
 int Refuse(const char *reason, int exitCode)
 {
     Text text = {};
     Append(&text, reason);
-    Append(&text, "\r\n\r\nNothing was removed.");
+    AppendText(&text, TextNothingRemoved);
     Show(text.bytes, MB_ICONERROR | MB_OK);
     return exitCode;
 }
@@ -115,8 +132,8 @@ int Refuse(const char *reason, int exitCode)
 // ---- The record
 
 struct Record {
-    char directory[PathSize];
-    char path[PathSize + sizeof RecordFileName];
+    char directory[PathTextSize];
+    char path[PathTextSize + sizeof RecordFileName];
     InstallRecord entries;
 };
 
@@ -132,18 +149,12 @@ int LoadRecord(Record *record)
     if (file == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
-            Append(&text, Product::DisplayName);
-            Append(&text, " is not installed in ");
-            Append(&text, record->directory);
-            Append(&text, ": there is no install record ");
-            Append(&text, record->path);
-            Append(&text, ". It may have been removed already.");
+            AppendText(&text, TextNotInstalled, Product::DisplayName, record->directory, record->path);
             return Refuse(text.bytes, ExitNotInstalled);
         }
-        Append(&text, "The install record ");
-        Append(&text, record->path);
-        Append(&text, " cannot be opened: ");
-        AppendSystemText(&text, code);
+        Text reason = {};
+        AppendSystemText(&reason, code);
+        AppendText(&text, TextRecordNotOpened, record->path, reason.bytes);
         return Refuse(text.bytes, ExitFailed);
     }
     // RecordSizeLimit bytes and one more, so that a larger file shows
@@ -164,21 +175,19 @@ int LoadRecord(Record *record)
     }
     CloseHandle(file);
     if (code != ERROR_SUCCESS) {
-        Append(&text, "The install record ");
-        Append(&text, record->path);
-        Append(&text, " cannot be read: ");
-        AppendSystemText(&text, code);
+        Text reason = {};
+        AppendSystemText(&reason, code);
+        AppendText(&text, TextRecordNotRead, record->path, reason.bytes);
         return Refuse(text.bytes, ExitFailed);
     }
-    RecordProblem problem = ParseInstallRecord(record->directory, bytes, size, &record->entries);
+    size_t length = size;
+    RecordProblem problem = RecordBadText;
+    if (!IsRecordOfOurs(bytes, length) || TextToOwnCodePage(IsUtf8Record(bytes, length), bytes, &length, capacity))
+        problem = ParseInstallRecord(record->directory, bytes, length, &record->entries);
     HeapFree(GetProcessHeap(), 0, bytes);
     if (problem == RecordValid)
         return ExitSuccess;
-    Append(&text, "The install record ");
-    Append(&text, record->path);
-    Append(&text, " cannot be used: ");
-    Append(&text, RecordProblemText(problem));
-    Append(&text, ".");
+    AppendText(&text, TextRecordNotUsed, record->path, RecordProblemText(problem));
     return Refuse(text.bytes, ExitFailed);
 }
 
@@ -186,7 +195,7 @@ int LoadRecord(Record *record)
 // into `directory`.
 bool DirectoryOfRecord(const char *text, size_t length, char *directory)
 {
-    char path[PathSize];
+    char path[PathTextSize];
     return length > 0 && NormalizePath(text, length, path) && RecordDirectory(path, directory);
 }
 
@@ -274,7 +283,7 @@ bool RemoveRecordFile(const Record &record, int index, Outcome *outcome)
 {
     if (!(record.entries.files & (1u << index)))
         return true;
-    char path[PathSize + 16];
+    char path[PathTextSize + 16];
     Copy(path, record.directory, "\\");
     Copy(path + strlen(path), RecordFiles[index], "");
     return RemoveFile(path, outcome);
@@ -291,8 +300,8 @@ char OwnFolder[MAX_PATH];
 HANDLE Original;
 // Where the original's file was, and where it is now ("" when it was not
 // moved).
-char OriginalPath[PathSize + 16];
-char MovedPath[PathSize + MAX_PATH];
+char OriginalPath[PathTextSize + 16];
+char MovedPath[PathTextSize + MAX_PATH];
 
 // The folder just above the directories that the removal may take away:
 // the deepest level of the install directory that the installer did not
@@ -360,7 +369,7 @@ void RemoveDirectories(const Record &record, Outcome *outcome)
     for (int i = levels - 1; i >= 0; --i) {
         if (!record.entries.made[i])
             continue;
-        char path[PathSize];
+        char path[PathTextSize];
         memcpy(path, record.directory, ends[i]);
         path[ends[i]] = '\0';
         DWORD code = RemoveDirectoryA(path) ? ERROR_SUCCESS : GetLastError();
@@ -395,7 +404,7 @@ void KeyOf(const char *registryPath, char *key)
     key[length] = '\0';
 }
 
-// The string value `name` of an open key into `value` (PathSize * 3
+// The string value `name` of an open key into `value` (PathTextSize * 3
 // bytes); false when there is none or it is not a string.
 bool ReadString(HKEY key, const char *name, char *value, DWORD capacity)
 {
@@ -412,14 +421,14 @@ bool ReadString(HKEY key, const char *name, char *value, DWORD capacity)
 bool NamesOurRecord(const char *command, const char *directory)
 {
     CommandWord words[MaxCommandWords];
-    char named[PathSize];
+    char named[PathTextSize];
     return SplitCommandLine(command, words) == 2 && DirectoryOfRecord(words[1].text, words[1].length, named) &&
            SamePathText(named, directory);
 }
 
 void RemoveUninstallEntry(const Record &record, Outcome *outcome)
 {
-    char key[PathSize];
+    char key[PathTextSize];
     KeyOf(Product::UninstallKey, key);
     HKEY opened;
     LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &opened);
@@ -428,13 +437,13 @@ void RemoveUninstallEntry(const Record &record, Outcome *outcome)
             NoteLeft(outcome, Product::UninstallKey, static_cast<DWORD>(result));
         return;
     }
-    char command[PathSize * 3];
+    char command[PathTextSize * 3];
     const char *commandName = strrchr(Product::UninstallStringPath, '\\') + 1;
     bool ours = !ReadString(opened, commandName, command, sizeof command) ||
                 NamesOurRecord(command, record.directory);
     RegCloseKey(opened);
     if (!ours) {
-        NoteLeftBecause(outcome, Product::UninstallKey, "it belongs to an install in another directory");
+        NoteLeftBecause(outcome, Product::UninstallKey, UserText(TextKeyOfAnotherInstall));
         return;
     }
     result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
@@ -461,7 +470,7 @@ void RemoveKeyIfEmpty(const char *key)
 
 void RemoveProductKey(const Record &record, Outcome *outcome)
 {
-    char key[PathSize];
+    char key[PathTextSize];
     KeyOf(Product::ProductKey, key);
     HKEY opened;
     LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &opened);
@@ -470,8 +479,8 @@ void RemoveProductKey(const Record &record, Outcome *outcome)
             NoteLeft(outcome, Product::ProductKey, static_cast<DWORD>(result));
         return;
     }
-    char stored[PathSize * 3];
-    char normal[PathSize];
+    char stored[PathTextSize * 3];
+    char normal[PathTextSize];
     if (ReadString(opened, "", stored, sizeof stored)) {
         // A product key that names another directory belongs to another
         // install of the product, which stays usable.
@@ -482,7 +491,7 @@ void RemoveProductKey(const Record &record, Outcome *outcome)
             else if (!IsGone(static_cast<DWORD>(result)))
                 NoteLeft(outcome, Product::ProductKey, static_cast<DWORD>(result));
         } else {
-            NoteLeftBecause(outcome, Product::ProductKey, "it names another install directory");
+            NoteLeftBecause(outcome, Product::ProductKey, UserText(TextKeyNamesAnotherDirectory));
         }
     }
     RegCloseKey(opened);
@@ -508,19 +517,18 @@ int ResultOf(const Outcome &outcome)
 // What the removal did and left, into *text.
 void Describe(const Outcome &outcome, Text *text)
 {
-    Append(text, Product::DisplayName);
     if (outcome.left.length == 0) {
-        Append(text, " was removed.");
+        AppendText(text, TextRemoved, Product::DisplayName);
     } else {
-        Append(text, " was not removed completely. These could not be removed:");
+        AppendText(text, TextNotRemoved, Product::DisplayName);
         Append(text, outcome.left.bytes);
     }
     if (outcome.kept.length != 0) {
-        Append(text, "\r\n\r\nKept, because it holds files that were not installed with it:");
+        AppendText(text, TextKeptFolders);
         Append(text, outcome.kept.bytes);
     }
     if (outcome.already.length != 0) {
-        Append(text, "\r\n\r\nAlready removed before:");
+        AppendText(text, TextAlreadyGone);
         Append(text, outcome.already.bytes);
     }
 }
@@ -550,8 +558,8 @@ bool StartedByTheUninstallerOf(const char *directory)
     Original = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, maker);
     char image[MAX_PATH];
     DWORD length = sizeof image;
-    char normal[PathSize];
-    char expected[PathSize + 16];
+    char normal[PathTextSize];
+    char expected[PathTextSize + 16];
     Copy(expected, directory, "\\");
     Copy(expected + strlen(expected), RecordFiles[1], "");
     return Original && QueryFullProcessImageNameA(Original, 0, image, &length) &&
@@ -566,7 +574,7 @@ bool StartedByTheUninstallerOf(const char *directory)
 void Remove(const Record &record, Outcome *outcome)
 {
     if (!RemoveRecordFile(record, 0, outcome) || !MoveUninstallerOut(record, outcome)) {
-        NoteLeftBecause(outcome, record.path, "kept so that the uninstall can be run again");
+        NoteLeftBecause(outcome, record.path, UserText(TextRecordKept));
         return;
     }
     if (!RemoveFile(record.path, outcome)) {
@@ -586,9 +594,7 @@ int RunRemover(const CommandOptions &options)
     if (length == 0 || length >= sizeof OwnFolder ||
         !DirectoryOfRecord(options.record, strlen(options.record), record.directory) ||
         !StartedByTheUninstallerOf(record.directory))
-        return Refuse("/REMOVE is the uninstaller's own step, which only the uninstaller starts. To remove the "
-                      "product, run its uninstall command from the program list.",
-                      ExitBadCommandLine);
+        return Refuse(UserText(TextRemoveNotOurs), ExitBadCommandLine);
     // Administrators may schedule this: the copy goes at the restart, then
     // the original's file moved here, then the folder.
     MoveFileExA(OwnFolder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -615,7 +621,7 @@ int RunRemover(const CommandOptions &options)
     if (loaded != ExitSuccess)
         return loaded;
     if (!Silent)
-        MessageBoxA(nullptr, message.bytes, UninstallCaption,
+        MessageBoxA(nullptr, message.bytes, UserText(TextCaption),
                     (outcome.left.length == 0 ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK | MB_SETFOREGROUND);
     return ResultOf(outcome);
 }
@@ -728,9 +734,10 @@ int HandOver(const char *self, const Record &record, const CommandOptions &optio
             DeleteFileA(copy);
             RemoveDirectoryA(folder);
         }
+        Text reason = {};
+        AppendSystemText(&reason, code);
         Text text = {};
-        Append(&text, "The uninstaller cannot copy itself to a temporary folder: ");
-        AppendSystemText(&text, code);
+        AppendText(&text, TextCopyFailed, reason.bytes);
         return Refuse(text.bytes, ExitFailed);
     }
 
@@ -774,9 +781,10 @@ int HandOver(const char *self, const Record &record, const CommandOptions &optio
     if (code != ERROR_SUCCESS) {
         DeleteFileA(copy);
         RemoveDirectoryA(folder);
+        Text reason = {};
+        AppendSystemText(&reason, code);
         Text text = {};
-        Append(&text, "The uninstaller cannot start its temporary copy: ");
-        AppendSystemText(&text, code);
+        AppendText(&text, TextStartFailed, reason.bytes);
         return Refuse(text.bytes, ExitFailed);
     }
     CloseHandle(started.hThread);
@@ -796,33 +804,28 @@ int RunUninstaller(const CommandOptions &options)
     char self[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
     Record record;
-    char normal[PathSize];
+    char normal[PathTextSize];
     char *separator = nullptr;
     if (length > 0 && length < sizeof self && NormalizePath(self, length, normal))
         separator = strrchr(normal, '\\');
     if (!separator)
-        return Refuse("The uninstaller cannot tell which folder it is in.", ExitFailed);
-    char running[PathSize];
+        return Refuse(UserText(TextNoFolder), ExitFailed);
+    char running[PathTextSize];
     memcpy(running, normal, sizeof running);
     *separator = '\0';
     memcpy(record.directory, normal, strlen(normal) + 1);
     if (!IsCleanDirectory(record.directory))
-        return Refuse("The uninstaller runs from a folder that is not a plain local path, such as a network share.",
-                      ExitFailed);
+        return Refuse(UserText(TextNotLocal), ExitFailed);
 
-    char named[PathSize];
+    char named[PathTextSize];
     if (!DirectoryOfRecord(options.record, strlen(options.record), named) ||
         !SamePathText(named, record.directory)) {
         Text text = {};
-        Append(&text, "The uninstaller must be started with the install record of its own folder:\r\n\"");
-        Append(&text, record.directory);
-        Append(&text, "\\Uninstall.exe\" \"");
-        Append(&text, record.directory);
-        Append(&text, "\\install.log\" [/S] [/LOG=FILE]");
+        AppendText(&text, TextWrongRecord, record.directory, record.directory);
         return Refuse(text.bytes, ExitBadCommandLine);
     }
     if (!TakeRunningLock(Product::RunningLockName)) {
-        Show(Product::AlreadyRunningText, MB_ICONWARNING | MB_OK);
+        Show(UserText(TextAlreadyRunning), MB_ICONWARNING | MB_OK);
         return ExitAlreadyRunning;
     }
     // What a stopped install changed is undone, and what a finished one left
@@ -830,10 +833,7 @@ int RunUninstaller(const CommandOptions &options)
     // the one of the install the machine holds.
     if (RecoverStoppedRun(running) != Ok) {
         Text text = {};
-        Append(&text, "An install of ");
-        Append(&text, Product::DisplayName);
-        Append(&text, " that was stopped could not be undone:\r\n");
-        Append(&text, TheErrorReport.text);
+        AppendText(&text, TextStoppedNotUndone, Product::DisplayName, TheErrorReport.text);
         return Refuse(text.bytes, ExitFailed);
     }
     CleanUpLeftovers(record.directory);
@@ -844,11 +844,7 @@ int RunUninstaller(const CommandOptions &options)
 
     if (!Silent) {
         Text question = {};
-        Append(&question, "Do you want to remove ");
-        Append(&question, Product::DisplayName);
-        Append(&question, " from ");
-        Append(&question, record.directory);
-        Append(&question, "?\r\n\r\nFiles you added to that folder are kept.");
+        AppendText(&question, TextQuestion, Product::DisplayName, record.directory);
         if (Show(question.bytes, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
             return ExitCancelled;
     }
@@ -860,6 +856,7 @@ int RunUninstaller(const CommandOptions &options)
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     RestrictLibraryLoading();
+    TextIsUtf8 = GetACP() == CP_UTF8;
     const char *line = GetCommandLineA();
     CommandOptions options;
     bool valid =
@@ -870,8 +867,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     RunLog("uninstaller %s: %s", Product::DisplayVersion, line);
     int result;
     if (!valid)
-        result = Refuse("The command line is not valid. The uninstaller takes the install record, /S and /LOG=FILE.",
-                        ExitBadCommandLine);
+        result = Refuse(UserText(TextUsage), ExitBadCommandLine);
     else if (options.given & OptionRemove)
         result = RunRemover(options);
     else

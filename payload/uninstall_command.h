@@ -20,6 +20,3 @@ struct CommandWord {
 // The number of words, or -1 when there are more than MaxCommandWords or a
 // quote is not closed.
 int SplitCommandLine(const char *line, CommandWord words[MaxCommandWords]);
-
-// The caption of every message box of the uninstaller.
-inline constexpr char UninstallCaption[] = "Uninstall Quenlit";

@@ -2,25 +2,26 @@
 
 #include <cstring>
 
+#include "base/product.h"
 #include "install/record_writer.h"
-#include "shell/product.h"
 #include "shell/window.h"
 #include "system/files.h"
 #include "system/os.h"
 #include "system/registry.h"
 #include "system/run_log.h"
+#include "system/texts.h"
 
-char KeepBesideIn[PathSize];
+#include "installer_texts.h"
 
-// What a user can type instead, in every refusal.
-#define TYPE_INSTEAD " Type a folder on a local drive, such as C:\\Program Files\\" PRODUCT_COMPANY "\\" PRODUCT_NAME "."
+char KeepBesideIn[PathTextSize];
+
 static constexpr char KeptSuffix[] = " (before " PRODUCT_NAME ")";
 
 DirectoryProblem CanonicalDirectory(const char *text, char *canonical, size_t *badName)
 {
-    char typed[PathSize];
+    char typed[PathTextSize];
     if (!NormalizePath(text, strlen(text), typed)) {
-        FormatText(canonical, PathSize, "%s", text);
+        FormatText(canonical, PathTextSize, "%s", text);
         return DirectoryTooLong;
     }
     memcpy(canonical, typed, sizeof typed);
@@ -29,7 +30,7 @@ DirectoryProblem CanonicalDirectory(const char *text, char *canonical, size_t *b
     DirectoryProblem problem = CheckDirectory(typed, true, badName);
     if (problem != DirectoryClean)
         return problem;
-    char full[PathSize];
+    char full[PathTextSize];
     DWORD length = 0;
     if (OsGetFullPathName(typed, sizeof full, full, &length) != Ok || length >= sizeof full)
         return DirectoryTooLong;
@@ -41,41 +42,29 @@ static void DescribeProblem(DirectoryProblem problem, const char *path, size_t b
 {
     switch (problem) {
     case DirectoryDevicePath:
-        FormatText(why, VerdictTextSize, "\"%s\" is a device path (\\\\?\\ or \\\\.\\)." TYPE_INSTEAD, path);
+        FormatText(why, VerdictTextSize, UserText(TextDevicePath), path, UserText(TextTypeInstead));
         break;
     case DirectoryNetwork:
-        FormatText(why, VerdictTextSize,
-                   "\"%s\" is a network folder. " PRODUCT_NAME " is installed for this computer, on one of its own "
-                   "drives: the installer runs as an administrator, who may not see your network drives and shares."
-                   TYPE_INSTEAD,
-                   path);
+        FormatText(why, VerdictTextSize, UserText(TextNetworkFolder), path, UserText(TextTypeInstead));
         break;
     case DirectoryDriveRoot:
-        FormatText(why, VerdictTextSize,
-                   "\"%s\" is the root of a drive, and " PRODUCT_NAME " needs a folder of its own. Type a folder "
-                   "on that drive, such as %s" PRODUCT_NAME ".",
-                   path, path);
+        FormatText(why, VerdictTextSize, UserText(TextDriveRoot), path, path);
         break;
     case DirectoryBadName:
-        FormatText(why, VerdictTextSize,
-                   "The folder name \"%.*s\" in \"%s\" cannot be used. A name may not end in a dot or a space, hold "
-                   "any of : * ? \" < > |, or be a device name such as CON, NUL, COM1 or LPT1. Type another name.",
-                   static_cast<int>(strcspn(path + badName, "\\")), path + badName, path);
+        FormatText(why, VerdictTextSize, UserText(TextBadName), static_cast<int>(strcspn(path + badName, "\\")), path + badName, path);
         break;
     case DirectoryTooLong:
-        FormatText(why, VerdictTextSize,
-                   "\"%s\" is too long: the install directory may have at most %u characters. Type a shorter path.",
-                   path, static_cast<unsigned>(MaxDirectoryLength));
+        FormatText(why, VerdictTextSize, UserText(TextTooLong), path, static_cast<unsigned>(MaxDirectoryLength));
         break;
     default:
-        FormatText(why, VerdictTextSize, "\"%s\" is not a full path." TYPE_INSTEAD, path);
+        FormatText(why, VerdictTextSize, UserText(TextNotFullPath), path, UserText(TextTypeInstead));
         break;
     }
 }
 
 bool ReadInstalledDirectory(char *directory)
 {
-    char stored[PathSize];
+    char stored[PathTextSize];
     DWORD size = sizeof stored;
     size_t badName;
     return ReadRegistryValue(Product::ProductKey, stored, &size) == Ok && size != 0 &&
@@ -96,7 +85,7 @@ static unsigned FilesNotOurs(const char *directory)
     unsigned claimed = record.files | (ours ? 1u << RecordFileCount : 0);
     unsigned notOurs = 0;
     for (unsigned i = 0; i <= RecordFileCount; ++i) {
-        char path[PathSize + sizeof RecordFileName];
+        char path[PathTextSize + sizeof RecordFileName];
         FormatText(path, sizeof path, "%s\\%s", directory, ProductNames[i]);
         FileKind kind;
         GetFileKind(path, &kind);
@@ -110,7 +99,7 @@ static unsigned FilesNotOurs(const char *directory)
 static void KeptBesideName(const char *name, char *kept)
 {
     const char *extension = strrchr(name, '.');
-    FormatText(kept, PathSize, "%.*s%s%s", static_cast<int>(extension - name), name, KeptSuffix, extension);
+    FormatText(kept, PathTextSize, "%.*s%s%s", static_cast<int>(extension - name), name, KeptSuffix, extension);
 }
 
 // A line per file not ours, with the name it would be kept under.
@@ -119,17 +108,13 @@ static bool ListFilesNotOurs(const char *directory, char *why)
     unsigned notOurs = FilesNotOurs(directory);
     if (notOurs == 0)
         return false;
-    int length = FormatText(why, VerdictTextSize,
-                            "%s holds files that were not installed by " PRODUCT_NAME
-                            ", and the installer neither replaces nor deletes them:",
-                            directory);
+    int length = FormatText(why, VerdictTextSize, UserText(TextNotOurs), directory);
     for (unsigned i = 0; i <= RecordFileCount && length > 0 && length < static_cast<int>(VerdictTextSize); ++i) {
         if (!(notOurs & (1u << i)))
             continue;
-        char kept[PathSize];
+        char kept[PathTextSize];
         KeptBesideName(ProductNames[i], kept);
-        length += FormatText(why + length, VerdictTextSize - length, "\r\n    %s (it would be kept as \"%s\")",
-                             ProductNames[i], kept);
+        length += FormatText(why + length, VerdictTextSize - length, UserText(TextNotOursFile), ProductNames[i], kept);
     }
     return true;
 }
@@ -145,16 +130,12 @@ DirectoryVerdict JudgeDirectory(const char *text, char *canonical, char *why)
     // One install on the computer: another directory's install, whose
     // record the uninstaller would still honour, would be orphaned by the
     // program-list entry this install writes.
-    char installed[PathSize];
+    char installed[PathTextSize];
     bool ours;
     InstallRecord record;
     if (ReadInstalledDirectory(installed) && !SamePathText(installed, canonical) &&
         ReadRecordIn(installed, &ours, &record) == RecordValid) {
-        FormatText(why, VerdictTextSize,
-                   PRODUCT_NAME " is already installed in %s. To update it, install it into that directory. To "
-                   "install it into %s instead, first remove it (Settings, Apps; or the Control Panel's Programs "
-                   "and Features), then run this installer again.",
-                   installed, canonical);
+        FormatText(why, VerdictTextSize, UserText(TextOtherInstall), installed, canonical);
         return DirectoryOtherInstall;
     }
     return ListFilesNotOurs(canonical, why) ? DirectoryNotOurs : DirectoryAccepted;
@@ -167,9 +148,9 @@ Status KeepFilesBeside(const char *directory)
     for (unsigned i = 0; i <= RecordFileCount && status == Ok; ++i) {
         if (!(notOurs & (1u << i)))
             continue;
-        char path[PathSize + sizeof RecordFileName];
-        char name[PathSize];
-        char kept[PathSize + sizeof KeptSuffix];
+        char path[PathTextSize + sizeof RecordFileName];
+        char name[PathTextSize];
+        char kept[PathTextSize + sizeof KeptSuffix];
         FormatText(path, sizeof path, "%s\\%s", directory, ProductNames[i]);
         KeptBesideName(ProductNames[i], name);
         FormatText(kept, sizeof kept, "%s\\%s", directory, name);
@@ -181,19 +162,18 @@ Status KeepFilesBeside(const char *directory)
 
 bool AcceptDirectory(HWND page, char *buffer)
 {
-    char canonical[PathSize];
+    char canonical[PathTextSize];
     char why[VerdictTextSize + 160];
     DirectoryVerdict verdict = JudgeDirectory(buffer, canonical, why);
     if (verdict == DirectoryNotOurs) {
-        strcat(why, "\r\n\r\nYes: keep them in this folder under those names when the install runs.\r\nNo: choose "
-                    "another directory.");
-        if (MessageBoxA(page, why, InstallClassName, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        strcat(why, UserText(TextNotOursQuestion));
+        if (MessageBoxA(page, why, UserText(TextCaption), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return false;
         memcpy(KeepBesideIn, canonical, sizeof canonical);
         verdict = DirectoryAccepted;
     } else if (verdict != DirectoryAccepted) {
         RunLog("directory page: %s", why);
-        MessageBoxA(page, why, InstallClassName, MB_OK | MB_ICONWARNING);
+        MessageBoxA(page, why, UserText(TextCaption), MB_OK | MB_ICONWARNING);
         return false;
     }
     memcpy(buffer, canonical, sizeof canonical);

@@ -26,9 +26,9 @@ constexpr size_t VerdictTextSize = 1024;
 // ---- user agrees); read by the install sequence. The directory whose files
 // ---- that are not ours are to be kept beside under other names; empty for
 // ---- none.
-extern char KeepBesideIn[PathSize];
+extern char KeepBesideIn[PathTextSize];
 
-// `text` in its canonical form into `canonical` (PathSize bytes):
+// `text` in its canonical form into `canonical` (PathTextSize bytes):
 // the system's full path with "." and ".." resolved, backslashes only, no
 // doubled or trailing separator. DirectoryClean, or what is wrong with it;
 // `canonical` then holds the text as far as it could be brought.

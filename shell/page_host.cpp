@@ -1,10 +1,10 @@
 #include "shell/page_host.h"
 
+#include "system/app_instance.h"
 #include "system/os.h"
 #include "system/run_log.h"
 
 HWND CurrentPage;
-Handler PageHandler;
 int RunFlag;
 Status PageResult;
 static int ForwardId;
@@ -15,7 +15,7 @@ Status BeginPage(const char *templateName, Handler handler, int forwardId, int b
     Status status = OsCreateDialog(AppInstance, templateName, MainWindow, nullptr, &CurrentPage);
     if (status != Ok)
         return status;
-    PageHandler = handler;
+    SetWindowHandler(CurrentPage, handler);
     ForwardId = forwardId;
     BackId = backId;
     RunFlag = 1;
@@ -26,7 +26,6 @@ void EndPage()
 {
     OsDestroyWindow(CurrentPage);
     CurrentPage = nullptr;
-    PageHandler = nullptr;
     RunFlag = 0;
 }
 
@@ -42,19 +41,22 @@ static HWND FindOwnDialog(HWND window)
 
 void RunPageLoop()
 {
+    // The wide calls: a character typed outside the ANSI code page (a key
+    // of KEYEVENTF_UNICODE, an input method) reaches the edit boxes as it
+    // is. The 8-bit ones would turn it into "?" on its way, even in UTF-8.
     MSG message;
     for (;;) {
-        if (GetMessageA(&message, nullptr, 0, 0) == 0)
+        if (GetMessageW(&message, nullptr, 0, 0) == 0)
             break;
         // The page has ended: this message is dropped, so that the key that
         // ended a page never reaches the next one.
         if (RunFlag == 0)
             break;
         HWND dialog = FindOwnDialog(message.hwnd);
-        if (dialog && IsDialogMessageA(dialog, &message))
+        if (dialog && IsDialogMessageW(dialog, &message))
             continue;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     if (RunFlag == 1)
         EndRun(static_cast<unsigned>(message.wParam));
@@ -82,16 +84,6 @@ LRESULT PageButtonHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         }
     }
     return DefDlgProcA(window, message, wParam, lParam);
-}
-
-void SetItemText(HWND dialog, int controlId, const char *text)
-{
-    SetDlgItemTextA(dialog, controlId, text);
-}
-
-void GetItemText(HWND dialog, int controlId, char *buffer, int capacity)
-{
-    GetDlgItemTextA(dialog, controlId, buffer, capacity);
 }
 
 Status FocusItem(HWND dialog, int controlId)

@@ -8,18 +8,16 @@
 #include "system/status.h"
 
 // ---- Written by BeginPage and EndPage (RunFlag also by the error page and
-// ---- the final shutdown); read by the dispatcher and RunPageLoop.
+// ---- the final shutdown); read by the pages and RunPageLoop.
 extern HWND CurrentPage;
-extern Handler PageHandler;
 extern int RunFlag;
 // Written by the page's handler as the page ends: Ok or Back.
 extern Status PageResult;
 
 // Creates the page from its template as a child of the main window, with
 // `handler` for its messages and the ids of its forward and back buttons
-// for PageButtonHandler (0: no back button). Ok with CurrentPage,
-// PageHandler and RunFlag set; otherwise the creation failure, with
-// PageHandler and RunFlag untouched.
+// for PageButtonHandler (0: no back button). Ok with CurrentPage and
+// RunFlag set; otherwise the creation failure, with RunFlag untouched.
 Status BeginPage(const char *templateName, Handler handler, int forwardId, int backId);
 
 // Destroys the current page and clears the page state.
@@ -44,9 +42,6 @@ Status RunPage(int focusId);
 // BM_CLICK, click one.
 LRESULT PageButtonHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-void SetItemText(HWND dialog, int controlId, const char *text);
-// The text is cut to fit `capacity` bytes.
-void GetItemText(HWND dialog, int controlId, char *buffer, int capacity);
 // The status of giving the control the focus.
 Status FocusItem(HWND dialog, int controlId);
 

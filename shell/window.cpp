@@ -1,13 +1,13 @@
 #include "shell/window.h"
 
-#include "chooser/chooser_window.h"
-#include "pages/error_page.h"
-#include "shell/page_host.h"
-#include "shell/exit_codes.h"
+#include "base/exit_codes.h"
+#include "system/app_instance.h"
 #include "system/os.h"
 #include "system/run_log.h"
+#include "system/texts.h"
 
-HINSTANCE AppInstance;
+#include "installer_texts.h"
+
 HWND MainWindow;
 bool InstallComplete;
 
@@ -29,23 +29,23 @@ int RegisterInstallClass()
 
 Status CreateMainWindow()
 {
-    return OsCreateDialog(AppInstance, InstallClassName, nullptr, nullptr, &MainWindow);
+    Status status = OsCreateDialog(AppInstance, InstallClassName, nullptr, nullptr, &MainWindow);
+    if (status == Ok)
+        SetWindowHandler(MainWindow, MainWindowHandler);
+    return status;
+}
+
+void SetWindowHandler(HWND window, Handler handler)
+{
+    SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(handler));
 }
 
 // Every dialog of the program has this procedure and no dialog procedure of
-// its own. A window is told apart by its handle; one whose handle is not
-// recorded yet (its creation messages) gets default processing.
+// its own. A window is told apart by the handler stored with it; one that
+// has none yet (its creation messages) gets default processing.
 LRESULT CALLBACK InstallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Handler handler = nullptr;
-    if (window == MainWindow)
-        handler = MainWindowHandler;
-    else if (window == ChooserWindow)
-        handler = ChooserHandler;
-    else if (window == CurrentPage)
-        handler = PageHandler;
-    else if (window == ErrorWindow)
-        handler = ErrorPageHandler;
+    auto handler = reinterpret_cast<Handler>(GetWindowLongPtrA(window, DWLP_USER));
     if (handler)
         return handler(window, message, wParam, lParam);
     return DefDlgProcA(window, message, wParam, lParam);
@@ -66,9 +66,19 @@ LRESULT MainWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 void ConfirmCancel(HWND owner)
 {
-    int answer = MessageBoxA(owner, "Do you want to stop installation?", InstallClassName, MB_YESNO | MB_ICONQUESTION);
+    int answer = MessageBoxA(owner, UserText(TextStopQuestion), UserText(TextCaption), MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         RunLog("cancelled");
         PostQuitMessage(ExitCancelled);
     }
+}
+
+void SetItemText(HWND dialog, int controlId, const char *text)
+{
+    SetDlgItemTextA(dialog, controlId, text);
+}
+
+void GetItemText(HWND dialog, int controlId, char *buffer, int capacity)
+{
+    GetDlgItemTextA(dialog, controlId, buffer, capacity);
 }

@@ -8,6 +8,10 @@
 // so that they still start.
 void RestrictLibraryLoading();
 
+// The shell library, which the programs load by its full path for the
+// functions that not every system has.
+inline constexpr char ShellLibraryFile[] = "Shell32.dll";
+
 // The function `name` of the library `fileName` loaded by its full path in
 // the system directory (a library already loaded is only counted once
 // more); null when either cannot be found. The library stays loaded.

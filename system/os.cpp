@@ -1,6 +1,5 @@
 #include "system/os.h"
 
-#include "shell/product.h"
 #include "system/library_loading.h"
 
 #ifdef INSTALLER_FAULT_SEAM
@@ -305,7 +304,7 @@ Status OsSetFocus(HWND window, HWND *previousOut)
 Status OsSHGetMalloc(IMalloc **allocator)
 {
     static constexpr char name[] = "SHGetMalloc";
-    auto call = reinterpret_cast<HRESULT(WINAPI *)(IMalloc **)>(SystemLibraryFunction(Product::ShellLibrary, name));
+    auto call = reinterpret_cast<HRESULT(WINAPI *)(IMalloc **)>(SystemLibraryFunction(ShellLibraryFile, name));
     if (!call || call(allocator) != S_OK)
         return ReportOwnError("%s failed", name);
     return Ok;
@@ -315,7 +314,7 @@ Status OsSHGetSpecialFolderLocation(HWND owner, int folder, LPITEMIDLIST *idList
 {
     static constexpr char name[] = "SHGetSpecialFolderLocation";
     auto call = reinterpret_cast<HRESULT(WINAPI *)(HWND, int, LPITEMIDLIST *)>(
-        SystemLibraryFunction(Product::ShellLibrary, name));
+        SystemLibraryFunction(ShellLibraryFile, name));
     if (!call || call(owner, folder, idList) != S_OK)
         return ReportOwnError("%s failed", name);
     return Ok;
@@ -325,7 +324,7 @@ Status OsSHGetPathFromIDList(LPCITEMIDLIST idList, char *path)
 {
     static constexpr char name[] = "SHGetPathFromIDListA";
     auto call =
-        reinterpret_cast<BOOL(WINAPI *)(LPCITEMIDLIST, char *)>(SystemLibraryFunction(Product::ShellLibrary, name));
+        reinterpret_cast<BOOL(WINAPI *)(LPCITEMIDLIST, char *)>(SystemLibraryFunction(ShellLibraryFile, name));
     // The report names the function without the A of its ANSI form.
     if (!call || !call(idList, path))
         return ReportOwnError("%.*s", static_cast<int>(sizeof name - 2), name);

@@ -1,7 +1,9 @@
 #include "system/plain_file.h"
 
+#include "system/utf8_text.h"
+
 // Longer final paths read as not plain.
-static constexpr DWORD FinalPathSize = 520;
+static constexpr DWORD FinalPathSize = 2 * PathTextSize;
 
 static const char *LastName(const char *path)
 {
@@ -26,5 +28,5 @@ bool IsPlainOpenFile(HANDLE file, const char *path)
     // stays as it was given.
     char final[FinalPathSize];
     DWORD length = GetFinalPathNameByHandleA(file, final, FinalPathSize, FILE_NAME_OPENED);
-    return length != 0 && length < FinalPathSize && lstrcmpiA(LastName(final), LastName(path)) == 0;
+    return length != 0 && length < FinalPathSize && SameAsciiText(LastName(final), LastName(path));
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system/utf8_text.h"
+
 ErrorReport TheErrorReport;
 
 #ifdef _WIN32
@@ -58,6 +60,9 @@ int FormatTextV(char *buffer, size_t capacity, const char *format, va_list argum
         length = _vsnprintf(buffer, capacity - 1, format, again);
         va_end(again);
         buffer[capacity - 1] = '\0';
+        // A cut text ends with a whole character.
+        if (length < 0)
+            buffer[WholeCharactersIn(buffer, capacity - 1)] = '\0';
     }
     if (length < 0)
         length = MeasureText(capacity, format, arguments);

@@ -29,6 +29,7 @@
 #include "chooser/dir_listing.h"
 #include "resources/resource_ids.h"
 #include "shell/window.h"
+#include "system/app_instance.h"
 #include "tests/bench_clock.h"
 
 namespace {
@@ -212,6 +213,7 @@ int main(int argc, char **argv)
             ListController *controller = nullptr;
             double start = Seconds();
             ChooserWindow = CreateDialogParamA(AppInstance, "Getdir", owner, nullptr, 0);
+            SetWindowHandler(ChooserWindow, ChooserHandler);
             AttachCombo(ChooserWindow, 0, IDC_CHOOSER_DRIVES, &combo, OnDriveChosen);
             AttachList(ChooserWindow, 0, IDC_CHOOSER_LIST, &controller, OnDirectoryItem);
             create.push_back(Seconds() - start);

@@ -11,6 +11,7 @@
 #include "chooser/chooser_window.h"
 #include "resources/resource_ids.h"
 #include "shell/window.h"
+#include "system/app_instance.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 # As the installer, with a stand-in for OpenCheckedPackage listed before the
 # libraries, so that the check's own object is never linked in.
 add_executable(installer_unchecked WIN32
-    ${CMAKE_SOURCE_DIR}/shell/main.cpp
-    ${CMAKE_SOURCE_DIR}/shell/install_script.cpp
+    ${CMAKE_SOURCE_DIR}/program/main.cpp
+    ${CMAKE_SOURCE_DIR}/program/install_script.cpp
     e2e/unchecked_package.cpp
     ${INSTALLER_RC})
 add_dependencies(installer_unchecked installer_resources)
 target_include_directories(installer_unchecked PRIVATE ${INSTALLER_RC_INCLUDE} ${CMAKE_SOURCE_DIR}/resources)
 target_compile_options(installer_unchecked PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PRODUCT_COMPILE_OPTIONS}>)
 target_link_options(installer_unchecked PRIVATE ${PRODUCT_LINK_OPTIONS})
-target_link_libraries(installer_unchecked PRIVATE installer_ui installer_actions installer_package installer_system)
+target_link_libraries(installer_unchecked PRIVATE installer_pages installer_actions installer_package installer_base installer_system)
 
 add_wine_test(damaged_package_test
     SOURCES e2e/damaged_package_test.cpp

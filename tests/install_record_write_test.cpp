@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/product.h"
+#include "base/product.h"
 #include "install/install_actions.h"
 #include "install/record_writer.h"
 #include "install/journal.h"

@@ -1,3 +1,3 @@
 add_wine_test(default_directory_test
     SOURCES default_directory_test.cpp
-    LIBRARIES installer_ui)
+    LIBRARIES installer_pages)

@@ -20,11 +20,11 @@ add_test(NAME shipped_imports
 if(PACKAGE_ARCHIVE)
     set(installer_budget 0)
 else()
-    set(installer_budget 153600)
+    set(installer_budget 163840)
 endif()
 add_test(NAME shipped_size
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:installer> -DPAYLOAD=${PACKAGE_ZIP}
-        -DSTUB_BUDGET=66560 -DINSTALLER_BUDGET=${installer_budget}
+        -DSTUB_BUDGET=73728 -DINSTALLER_BUDGET=${installer_budget}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/check_size.cmake)
 
 add_test(NAME payload_time

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/product_version.h"
+#include "base/product_version.h"
 
 namespace {
 
@@ -17,11 +17,13 @@ struct Program {
     const char *unixPath;
     const char *description;
     const char *fileName;
+    const char *italianDescription;
 };
 
 const Program Programs[] = {
-    {INSTALLER_UNIX_PATH, PRODUCT_INSTALLER_DESCRIPTION, PRODUCT_INSTALLER_FILE},
-    {UNINSTALLER_UNIX_PATH, PRODUCT_UNINSTALLER_DESCRIPTION, PRODUCT_UNINSTALLER_FILE},
+    {INSTALLER_UNIX_PATH, PRODUCT_INSTALLER_DESCRIPTION, PRODUCT_INSTALLER_FILE, PRODUCT_INSTALLER_DESCRIPTION_IT},
+    {UNINSTALLER_UNIX_PATH, PRODUCT_UNINSTALLER_DESCRIPTION, PRODUCT_UNINSTALLER_FILE,
+     PRODUCT_UNINSTALLER_DESCRIPTION_IT},
 };
 
 // The Linux root is drive Z: under Wine.
@@ -125,5 +127,32 @@ TEST(VersionResourceTest, FixedRecordHoldsTheVersionNumbersOfTheText)
         snprintf(numbers, sizeof numbers, "%u.%u.%u", unsigned(HIWORD(fixed->dwFileVersionMS)),
                  unsigned(LOWORD(fixed->dwFileVersionMS)), unsigned(HIWORD(fixed->dwFileVersionLS)));
         EXPECT_STREQ(numbers, PRODUCT_VERSION_TEXT);
+    }
+}
+
+// The translation lists US English first and Italian second, each naming a
+// block of its own; the Italian one describes the program in Italian and
+// repeats every other text.
+TEST(VersionResourceTest, ItalianBlockDescribesEachProgramInItalian)
+{
+    for (const Program &program : Programs) {
+        SCOPED_TRACE(program.fileName);
+        std::vector<char> info;
+        ASSERT_TRUE(LoadVersionInfo(program.unixPath, &info)) << "error " << GetLastError();
+        const WORD *translations = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation",
+                                   reinterpret_cast<void **>(const_cast<WORD **>(&translations)), &length));
+        ASSERT_EQ(length, 4 * sizeof(WORD));
+        EXPECT_EQ(translations[0], 0x0409);
+        EXPECT_EQ(translations[2], 0x0410);
+        EXPECT_EQ(translations[3], 1200);
+        const std::string italian = "\\StringFileInfo\\041004b0\\";
+        EXPECT_EQ(QueryString(info, italian + "FileDescription"), program.italianDescription);
+        EXPECT_NE(QueryString(info, italian + "FileDescription"), program.description);
+        for (const char *name : {"CompanyName", "FileVersion", "OriginalFilename", "ProductName"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(QueryString(info, italian + name), QueryString(info, "\\StringFileInfo\\040904b0\\" + std::string(name)));
+        }
     }
 }

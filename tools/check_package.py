@@ -13,8 +13,9 @@ naming the entry and the problem, unless
 - nothing is ZIP64: no 0xFFFFFFFF size or offset, no ZIP64 extra field, no
   ZIP64 end record, no multi-disk archive;
 - every entry is stored (method 0) or deflated (method 8);
-- the entry that the installer's licence page finds for `licence.txt` is
-  present and stored (the page shows the bytes as they are).
+- the entries that the installer's licence page finds for `licence.txt` and
+  `licenza.txt` (the licence in English and in Italian) are present and
+  stored (the page shows the bytes as they are).
 Exit code 0 when the archive passes, 1 with the problems listed otherwise.
 """
 import struct
@@ -31,7 +32,7 @@ ALL_ONES = 0xFFFFFFFF
 FLAG_ENCRYPTED = 0x0001
 FLAG_DATA_DESCRIPTOR = 0x0008
 
-LICENCE_NAME = "licence.txt"
+LICENCE_NAMES = ("licence.txt", "licenza.txt")
 
 
 def extra_ids(extra):
@@ -148,13 +149,14 @@ def check_archive(path):
         shown = entry["name"].decode("latin-1")
         problems += ["entry '%s': %s" % (shown, problem) for problem in check_entry(data, entry)]
 
-    wanted = LICENCE_NAME.encode("ascii")
-    licence = next((e for e in entries if installer_matches(wanted, e["name"])), None)
-    if licence is None:
-        problems.append("entry '%s': missing (the licence page shows its text)" % LICENCE_NAME)
-    elif licence["method"] != 0:
-        problems.append("entry '%s': compression method %d; the licence page needs it stored (method 0)"
-                        % (licence["name"].decode("latin-1"), licence["method"]))
+    for name in LICENCE_NAMES:
+        wanted = name.encode("ascii")
+        licence = next((e for e in entries if installer_matches(wanted, e["name"])), None)
+        if licence is None:
+            problems.append("entry '%s': missing (the licence page shows its text)" % name)
+        elif licence["method"] != 0:
+            problems.append("entry '%s': compression method %d; the licence page needs it stored (method 0)"
+                            % (licence["name"].decode("latin-1"), licence["method"]))
     return problems
 
 

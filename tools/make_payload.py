@@ -3,8 +3,8 @@
 
 usage: make_payload.py --time EPOCH [--advzip PROGRAM] ARCHIVE NAME=FILE...
 
-Each NAME=FILE adds FILE under the entry name NAME. licence.txt is stored
-(the licence page shows its bytes in place); every other entry is deflated
+Each NAME=FILE adds FILE under the entry name NAME. licence.txt and licenza.txt are
+stored (the licence page shows its bytes in place); every other entry is deflated
 and then recompressed by advzip's zopfli (`advzip -z -4 -i 15`), which takes
 about a fifth off zlib's best. 15 iterations is zopfli's own default;
 advzip's is 5, about 290 bytes larger for this payload. advzip recompresses every entry of an archive, a
@@ -27,7 +27,7 @@ import zipfile
 FIRST_TIME = 315532800   # 1980-01-01 00:00:00 UTC
 LAST_TIME = 4354819199   # 2107-12-31 23:59:59 UTC
 
-STORED_NAMES = ("licence.txt",)
+STORED_NAMES = ("licence.txt", "licenza.txt")
 
 
 def entry_time(text):

@@ -11,7 +11,7 @@ before the sections are padded to the file alignment.
 
 Exits with 1, naming the objects, when a static constructor or a C runtime
 initialiser is linked in: the programs start at their own entry
-(shell/entry.cpp), which runs none of them.
+(base/entry.cpp), which runs none of them.
 """
 import collections
 import os

@@ -13,8 +13,9 @@
 #include <zlib.h>
 
 #include "resources/resource_ids.h"
-#include "shell/exit_codes.h"
-#include "shell/product.h"
+#include "base/exit_codes.h"
+#include "base/product.h"
+#include "tests/english_texts.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST_P(DamagedByteTest, IsRefusedBeforeTheFirstPage)
     switch (GetParam().place) {
     case Place::LicenceText: {
         PackageEntry licence;
-        ASSERT_TRUE(ReadPackageEntry(Product::LicenceEntry, &licence));
+        ASSERT_TRUE(ReadPackageEntry(English::LicenceEntry, &licence));
         offset = package.find(licence.data) + licence.data.size() / 2;
         break;
     }
@@ -263,7 +264,7 @@ TEST_F(DamagedPackageTest, ADamagedEntryNeverReachesItsNameAndCancelLeavesNothin
 TEST_F(DamagedPackageTest, ADamagedLicenceIsNotShownAndCannotBeAgreedTo)
 {
     PackageEntry licence;
-    ASSERT_TRUE(ReadPackageEntry(Product::LicenceEntry, &licence));
+    ASSERT_TRUE(ReadPackageEntry(English::LicenceEntry, &licence));
     size_t offset = package.find(licence.data) + licence.data.size() / 2;
     char changed = static_cast<char>(package[offset] ^ 0x20);
     ASSERT_NO_FATAL_FAILURE(CopyWithChangedByte(UncheckedInstallerPath(), offset, changed));

@@ -8,7 +8,7 @@
 
 #include "install/install_record.h"
 #include "resources/resource_ids.h"
-#include "shell/product.h"
+#include "base/product.h"
 
 namespace {
 

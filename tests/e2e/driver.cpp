@@ -16,9 +16,13 @@ static constexpr UINT SendTimeoutMs = 2000;
 static constexpr DWORD MarkerRepostMs = 500;
 
 static constexpr char InstallClass[] = "Install";
-static constexpr char MainCaption[] = "Install";
-static constexpr char ErrorCaption[] = "An error occured during installation";
-static constexpr char ChooserCaption[] = "Choose Directory";
+// The captions of the main window (also every message box's), the error
+// page and the chooser: those of their templates in the user's language,
+// as the system's resource loader picks them from the program started
+// last; English until then.
+static std::string MainCaption = "Install";
+static std::string ErrorCaption = "An error occured during installation";
+static std::string ChooserCaption = "Choose Directory";
 static constexpr char MessageBoxClass[] = "#32770";
 static constexpr char StopQuestion[] = "Do you want to stop installation?";
 // The static control that holds a message box's text.
@@ -74,6 +78,35 @@ static std::string DefaultInstallerPath()
     return path;
 }
 
+// The caption of dialog template `name` in `program`, in the language the
+// resource loader picks for this user; "" when there is none. A DIALOG
+// template's header is 18 bytes, a DIALOGEX one's 26 (its second word is
+// 0xFFFF); the menu and class follow, each an ordinal (0xFFFF and a word),
+// nothing (0) or a UTF-16 name, then the caption.
+static std::string TemplateCaption(const std::string &program, const char *name)
+{
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC found = module ? FindResourceA(module, name, MAKEINTRESOURCEA(5)) : nullptr;
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const WORD *at = loaded ? static_cast<const WORD *>(LockResource(loaded)) : nullptr;
+    std::string caption;
+    if (at) {
+        at += at[1] == 0xFFFF ? 13 : 9;
+        for (int field = 0; field < 2; ++field)
+            if (*at == 0xFFFF)
+                at += 2;
+            else
+                at += wcslen(reinterpret_cast<const wchar_t *>(at)) + 1;
+        char text[256];
+        int length = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t *>(at), -1, text, sizeof text,
+                                         nullptr, nullptr);
+        caption.assign(text, length > 0 ? length - 1 : 0);
+    }
+    if (module)
+        FreeLibrary(module);
+    return caption;
+}
+
 bool StartInstaller(Installer *installer, const char *path, const std::string &arguments)
 {
     *installer = {};
@@ -90,6 +123,15 @@ bool StartInstaller(Installer *installer, const char *path, const std::string &a
         return false;
     }
     CloseHandle(process.hThread);
+    const struct {
+        const char *name;
+        std::string *caption;
+    } captions[] = {{"INSTALL", &MainCaption}, {"ERROR", &ErrorCaption}, {"GETDIR", &ChooserCaption}};
+    for (const auto &item : captions) {
+        std::string caption = TemplateCaption(program, item.name);
+        if (!caption.empty())
+            *item.caption = caption;
+    }
     installer->process = process.hProcess;
     installer->processId = process.dwProcessId;
     installer->threadId = process.dwThreadId;

@@ -8,7 +8,8 @@
 
 #include "install/install_record.h"
 #include "resources/resource_ids.h"
-#include "shell/product.h"
+#include "base/product.h"
+#include "tests/english_texts.h"
 #include "tests/system_text.h"
 
 // The pages shown before the install step, in order.
@@ -31,19 +32,19 @@ std::vector<ItemText> ExpectedTexts(PageKind kind)
 {
     switch (kind) {
     case PageKind::Welcome:
-        return {{IDC_WELCOME_TEXT1, Product::Welcome1},
-                {IDC_WELCOME_TEXT2, Product::Welcome2},
-                {IDC_WELCOME_TEXT3, Product::Welcome3}};
+        return {{IDC_WELCOME_TEXT1, English::Welcome1},
+                {IDC_WELCOME_TEXT2, English::Welcome2},
+                {IDC_WELCOME_TEXT3, English::Welcome3}};
     case PageKind::Licence:
-        return {{IDC_LICENCE_UPPER, Product::LicenceUpper}, {IDC_LICENCE_LOWER, Product::LicenceLower}};
+        return {{IDC_LICENCE_UPPER, English::LicenceUpper}, {IDC_LICENCE_LOWER, English::LicenceLower}};
     case PageKind::Directory:
-        return {{IDC_DIRECTORY_TEXT, Product::DirectoryText}};
+        return {{IDC_DIRECTORY_TEXT, English::DirectoryText}};
     case PageKind::Ready:
-        return {{IDC_READY_TEXT1, Product::Ready1}, {IDC_READY_TEXT2, Product::Ready2}, {IDC_READY_TEXT3, Product::Ready3}};
+        return {{IDC_READY_TEXT1, English::Ready1}, {IDC_READY_TEXT2, English::Ready2}, {IDC_READY_TEXT3, English::Ready3}};
     case PageKind::Finish:
-        return {{IDC_FINISH_TEXT1, Product::Finish1},
-                {IDC_FINISH_TEXT2, Product::Finish2},
-                {IDC_FINISH_TEXT3, Product::Finish3}};
+        return {{IDC_FINISH_TEXT1, English::Finish1},
+                {IDC_FINISH_TEXT2, English::Finish2},
+                {IDC_FINISH_TEXT3, English::Finish3}};
     default:
         return {};
     }

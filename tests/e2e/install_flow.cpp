@@ -11,7 +11,7 @@
 
 #include "resources/resource_ids.h"
 #include "install/install_record.h"
-#include "shell/product.h"
+#include "base/product.h"
 
 static constexpr DWORD WaitTimeoutMs = 10000;
 static constexpr DWORD PollIntervalMs = 20;

@@ -2,7 +2,7 @@
 // driver: where the installer and its payload are, how to walk the real
 // flow's pages, and how to read what an install left in the Wine prefix
 // (files, their times, registry values). The product's own texts, paths and
-// values come from shell/product.h, so they have one home.
+// values come from base/product.h, so they have one home.
 //
 // Failures of the helpers and of the checks (Expect...) are GoogleTest
 // failures; the driver's own go through its reporter (SetFailureReporter).

@@ -7,7 +7,8 @@
 
 #include "install/install_record.h"
 #include "resources/resource_ids.h"
-#include "shell/product.h"
+#include "base/product.h"
+#include "tests/english_texts.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void ExpectTexts(HWND page, const std::vector<ItemText> &texts)
 std::string LicenceText()
 {
     PackageEntry entry;
-    if (!ReadPackageEntry(Product::LicenceEntry, &entry))
+    if (!ReadPackageEntry(English::LicenceEntry, &entry))
         return "(no licence entry)";
     return entry.data.substr(0, entry.data.find('\0'));
 }
@@ -64,25 +65,25 @@ TEST_F(FlowTest, FirstRunShowsEveryPageAndInstallsIntoTheDefaultDirectory)
 
     HWND page;
     ASSERT_EQ(NextPage(&installer, nullptr, &page), PageKind::Welcome);
-    ExpectTexts(page, {{IDC_WELCOME_TEXT1, Product::Welcome1},
-                       {IDC_WELCOME_TEXT2, Product::Welcome2},
-                       {IDC_WELCOME_TEXT3, Product::Welcome3}});
+    ExpectTexts(page, {{IDC_WELCOME_TEXT1, English::Welcome1},
+                       {IDC_WELCOME_TEXT2, English::Welcome2},
+                       {IDC_WELCOME_TEXT3, English::Welcome3}});
 
     page = Go(&installer, page, IDOK, PageKind::Licence);
     ASSERT_TRUE(page);
-    ExpectTexts(page, {{IDC_LICENCE_UPPER, Product::LicenceUpper},
-                       {IDC_LICENCE_LOWER, Product::LicenceLower},
+    ExpectTexts(page, {{IDC_LICENCE_UPPER, English::LicenceUpper},
+                       {IDC_LICENCE_LOWER, English::LicenceLower},
                        {IDC_LICENCE_TEXT, LicenceText()}});
 
     page = Go(&installer, page, IDC_LICENCE_AGREE, PageKind::Directory);
     ASSERT_TRUE(page);
-    ExpectTexts(page, {{IDC_DIRECTORY_TEXT, Product::DirectoryText}, {IDC_DIRECTORY_EDIT, directory}});
+    ExpectTexts(page, {{IDC_DIRECTORY_TEXT, English::DirectoryText}, {IDC_DIRECTORY_EDIT, directory}});
 
     page = Go(&installer, page, IDOK, PageKind::Ready);
     ASSERT_TRUE(page);
-    ExpectTexts(page, {{IDC_READY_TEXT1, Product::Ready1},
-                       {IDC_READY_TEXT2, Product::Ready2},
-                       {IDC_READY_TEXT3, Product::Ready3}});
+    ExpectTexts(page, {{IDC_READY_TEXT1, English::Ready1},
+                       {IDC_READY_TEXT2, English::Ready2},
+                       {IDC_READY_TEXT3, English::Ready3}});
     // Nothing is written before Continue on the ready page.
     EXPECT_FALSE(Exists(directory));
     EXPECT_FALSE(RegistryKeyExists(Product::UninstallKey));
@@ -90,9 +91,9 @@ TEST_F(FlowTest, FirstRunShowsEveryPageAndInstallsIntoTheDefaultDirectory)
 
     page = Go(&installer, page, IDOK, PageKind::Finish);
     ASSERT_TRUE(page);
-    ExpectTexts(page, {{IDC_FINISH_TEXT1, Product::Finish1},
-                       {IDC_FINISH_TEXT2, Product::Finish2},
-                       {IDC_FINISH_TEXT3, Product::Finish3}});
+    ExpectTexts(page, {{IDC_FINISH_TEXT1, English::Finish1},
+                       {IDC_FINISH_TEXT2, English::Finish2},
+                       {IDC_FINISH_TEXT3, English::Finish3}});
     DWORD exitCode = 99;
     ASSERT_TRUE(FinishAndExit(&installer, page, &exitCode));
     EXPECT_EQ(exitCode, 0u);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/exit_codes.h"
+#include "base/exit_codes.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/flow.h"
 

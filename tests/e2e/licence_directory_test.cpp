@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
-#include "shell/exit_codes.h"
+#include "base/exit_codes.h"
 #include "tests/e2e/driver.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <cctype>
 #include <set>
 
-#include "shell/product.h"
+#include "system/library_loading.h"
 #include "tests/folder_names.h"
 
 namespace {
@@ -135,7 +135,7 @@ TEST_F(PlantedLibraryTest, PlantedCopiesAreNotLoadedAndTheInstallCompletes)
     KillInstaller(&installer);
 
     // The names the installer asks for itself, and those of the first run.
-    std::set<std::string> names = {Lower(Product::ShellLibrary), "comctl32.dll"};
+    std::set<std::string> names = {Lower(ShellLibraryFile), "comctl32.dll"};
     for (const std::string &path : firstRun)
         names.insert(BaseName(path));
     std::string planted = WinePath(PLANTED_LIBRARY_UNIX_PATH);

@@ -19,7 +19,7 @@
 
 #include "install/install_record.h"
 #include "install/journal_file.h"
-#include "shell/product.h"
+#include "base/product.h"
 
 namespace {
 

@@ -13,8 +13,9 @@
 
 #include "payload/uninstall_command.h"
 #include "resources/resource_ids.h"
-#include "shell/exit_codes.h"
-#include "shell/product.h"
+#include "base/exit_codes.h"
+#include "base/product.h"
+#include "tests/english_texts.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ DWORD WatchUntilExit(HANDLE process, DWORD processId, bool *windowSeen)
 {
     *windowSeen = false;
     for (int i = 0; i < 12000; ++i) {
-        if (HasVisibleWindow(processId) || FindWindowA("#32770", UninstallCaption))
+        if (HasVisibleWindow(processId) || FindWindowA("#32770", English::UninstallCaption))
             *windowSeen = true;
         if (WaitForSingleObject(process, 5) == WAIT_OBJECT_0)
             break;
@@ -435,7 +436,7 @@ TEST_F(UnattendedTest, SecondRunWhileTheFirstIsOnItsWelcomePageEndsWith1618)
     ASSERT_TRUE(StartInstaller(&second, FlowInstallerPath().c_str()));
     HWND box = WaitForMessageBox(&second);
     ASSERT_TRUE(box);
-    EXPECT_EQ(ReadItemText(box, 0xFFFF), Product::AlreadyRunningText);
+    EXPECT_EQ(ReadItemText(box, 0xFFFF), English::AlreadyRunningText);
     ASSERT_TRUE(Click(&second, box, IDOK));
     DWORD exitCode = 99;
     ASSERT_TRUE(WaitForExit(&second, &exitCode));
@@ -630,10 +631,10 @@ TEST_F(UnattendedTest, WinesProgramListToolListsAndRemovesTheProduct)
     STARTUPINFOA plain = {};
     plain.cb = sizeof plain;
     ASSERT_TRUE(CreateProcessA(nullptr, &remove[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &plain, &started));
-    HWND box = WaitForBoxOfAnotherProcess(UninstallCaption, 0, &uninstaller);
+    HWND box = WaitForBoxOfAnotherProcess(English::UninstallCaption, 0, &uninstaller);
     ASSERT_TRUE(box);
     ASSERT_TRUE(Click(&uninstaller, box, IDYES));
-    box = WaitForBoxOfAnotherProcess(UninstallCaption, uninstaller.processId, &remover);
+    box = WaitForBoxOfAnotherProcess(English::UninstallCaption, uninstaller.processId, &remover);
     ASSERT_TRUE(box);
     EXPECT_EQ(ReadItemText(box, 0xFFFF), std::string(Product::DisplayName) + " was removed.");
     ASSERT_TRUE(Click(&remover, box, IDOK));

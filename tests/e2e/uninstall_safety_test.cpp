@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "install/install_record.h"
-#include "shell/exit_codes.h"
-#include "shell/product.h"
+#include "base/exit_codes.h"
+#include "base/product.h"
 #include "tests/unix_links.h"
 
 namespace {

@@ -8,9 +8,10 @@
 
 #include "payload/uninstall_command.h"
 #include "resources/resource_ids.h"
-#include "shell/exit_codes.h"
-#include "shell/product.h"
+#include "base/exit_codes.h"
+#include "base/product.h"
 #include "install/install_record.h"
+#include "tests/english_texts.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
     {
         HWND box = WaitForMessageBox(&uninstaller);
         ASSERT_TRUE(box);
-        EXPECT_EQ(ReadText(box), UninstallCaption);
+        EXPECT_EQ(ReadText(box), English::UninstallCaption);
         EXPECT_EQ(ReadItemText(box, 0xFFFF), "Do you want to remove " + std::string(Product::DisplayName) +
                                                  " from " + directory +
                                                  "?\r\n\r\nFiles you added to that folder are kept.");
@@ -82,7 +83,7 @@ protected:
         HWND box = nullptr;
         DWORD processId = 0;
         for (int i = 0; i < 300 && !box; ++i) {
-            HWND found = FindWindowA("#32770", UninstallCaption);
+            HWND found = FindWindowA("#32770", English::UninstallCaption);
             if (found) {
                 GetWindowThreadProcessId(found, &processId);
                 if (processId != uninstaller.processId)
@@ -183,7 +184,7 @@ TEST_F(UninstallTest, CancelAtTheConfirmationChangesNothing)
     std::string after;
     ASSERT_TRUE(ReadWholeFile(directory + "\\install.log", &after));
     EXPECT_EQ(after, record);
-    EXPECT_FALSE(FindWindowA("#32770", UninstallCaption));
+    EXPECT_FALSE(FindWindowA("#32770", English::UninstallCaption));
 }
 
 TEST_F(UninstallTest, UsersFileAndTheFolderHoldingItStay)

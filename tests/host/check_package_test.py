@@ -45,7 +45,8 @@ def zip_bytes(entries, seekable=True, force_zip64=False):
 def product(licence_method=zipfile.ZIP_STORED, licence_name="licence.txt"):
     return [(licence_name, LICENCE, licence_method),
             ("Italian.dic", DICTIONARY, zipfile.ZIP_DEFLATED),
-            ("Uninstall.exe", b"MZ" + bytes(100), zipfile.ZIP_STORED)]
+            ("Uninstall.exe", b"MZ" + bytes(100), zipfile.ZIP_STORED),
+            ("licenza.txt", LICENCE, zipfile.ZIP_STORED)]
 
 
 def central_at(data, index):
@@ -79,6 +80,7 @@ CASES = [
     ("deflated licence", zip_bytes(product(zipfile.ZIP_DEFLATED)), 1,
      ["entry 'licence.txt'", "method 8", "stored (method 0)"]),
     ("no licence", zip_bytes(product()[1:]), 1, ["entry 'licence.txt': missing"]),
+    ("no Italian licence", zip_bytes(product()[:3]), 1, ["entry 'licenza.txt': missing"]),
     ("a deflated name the licence lookup takes first",
      zip_bytes([("licence.txt.bak", LICENCE, zipfile.ZIP_DEFLATED)] + product()), 1,
      ["entry 'licence.txt.bak'", "method 8"]),

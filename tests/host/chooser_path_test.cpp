@@ -26,7 +26,7 @@ TEST(ChooserPathTest, SplitGivesEachComponentAndNoneAtTheEnd)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         std::vector<std::string> components;
-        char component[PathSize];
+        char component[PathTextSize];
         const char *cursor = c.path;
         while ((cursor = SplitPathComponent(cursor, component, sizeof component)) != nullptr) {
             components.push_back(component);
@@ -118,41 +118,41 @@ TEST(ChooserPathTest, NormaliseKeepsTheLongestExistingLeadingRun)
                 "C:\\Program Files\\..", "C:\\Program Files\\..\\Windows", "C:\\.", "C:\\.\\Program Files"};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
-        char path[PathSize] = "junk";
+        char path[PathTextSize] = "junk";
         NormalisePathWith(path, c.start, FakeExists);
         EXPECT_STREQ(path, c.path);
     }
-    char path[PathSize];
+    char path[PathTextSize];
     NormalisePathWith(path, nullptr, FakeExists);
     EXPECT_STREQ(path, "c:\\");
 }
 
 TEST(ChooserPathTest, NormaliseStopsBeforeAComponentThatWouldNotFit)
 {
-    // "C:\" + 255 = 258 bytes with the NUL; one more level does not fit.
-    std::string level(255, 'a');
+    // "C:\" + N - 5 = N - 2 bytes with the NUL; one more level does not fit.
+    constexpr size_t N = PathTextSize;
+    std::string level(N - 5, 'a');
     std::string fits = "C:\\" + level;
-    std::string longer = std::string("C:\\") + std::string(256, 'b');
     static const struct {
         std::string start;
         std::string path;
     } cases[] = {
         {fits, fits},
-        {fits + "\\x", fits},                    // 258 + "\x" + NUL = 261
-        {"C:\\" + std::string(256, 'a'), "C:\\" + std::string(256, 'a')}, // 260 bytes with the NUL
-        {"C:\\" + std::string(257, 'a'), "C:\\"},
-        {"C:\\" + std::string(300, 'a'), "C:\\"}, // cut by the component buffer: never asked
+        {fits + "\\x", fits},                    // N - 2 + "\x" + NUL = N + 1
+        {"C:\\" + std::string(N - 4, 'a'), "C:\\" + std::string(N - 4, 'a')}, // N bytes with the NUL
+        {"C:\\" + std::string(N - 3, 'a'), "C:\\"},
+        {"C:\\" + std::string(N + 40, 'a'), "C:\\"}, // cut by the component buffer: never asked
     };
-    Existing = {"C:\\", fits, fits + "\\x", "C:\\" + std::string(256, 'a'), "C:\\" + std::string(259, 'a')};
+    Existing = {"C:\\", fits, fits + "\\x", "C:\\" + std::string(N - 4, 'a'), "C:\\" + std::string(N - 1, 'a')};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start.size());
         Asked.clear();
-        char path[PathSize + 1];
-        path[PathSize] = 'x';
+        char path[PathTextSize + 1];
+        path[PathTextSize] = 'x';
         NormalisePathWith(path, c.start.c_str(), FakeExists);
         EXPECT_EQ(std::string(path), c.path);
-        EXPECT_EQ(path[PathSize], 'x');
+        EXPECT_EQ(path[PathTextSize], 'x');
         for (const std::string &asked : Asked)
-            EXPECT_LT(asked.size(), PathSize);
+            EXPECT_LT(asked.size(), PathTextSize);
     }
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "shell/command_line.h"
+#include "base/command_line.h"
 
 namespace {
 void Check(bool condition)
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     CommandOptions options;
     bool valid = ParseCommandLine(line.get(), accepted, &options);
-    Check(memchr(options.log, '\0', PathSize) != nullptr);
-    Check(memchr(options.directory, '\0', PathSize) != nullptr);
-    Check(memchr(options.record, '\0', PathSize) != nullptr);
+    Check(memchr(options.log, '\0', PathTextSize) != nullptr);
+    Check(memchr(options.directory, '\0', PathTextSize) != nullptr);
+    Check(memchr(options.record, '\0', PathTextSize) != nullptr);
     if (!valid) {
         Check((options.given & ~static_cast<unsigned>(OptionSilent | OptionLog)) == 0);
         Check(options.directory[0] == '\0' && options.record[0] == '\0');

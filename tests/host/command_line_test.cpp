@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_line.h"
+#include "base/command_line.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(CommandLineTest, PathsUpToTheBufferFitAndLongerOnesAreRefused)
     for (size_t length : {259u, 260u}) {
         SCOPED_TRACE(length);
         const std::string path(length, 'p');
-        bool fits = length < PathSize;
+        bool fits = length < PathTextSize;
         CommandOptions options;
         EXPECT_EQ(Parse("/LOG=" + path, Installer, &options), fits);
         EXPECT_EQ(Parse("/D=" + path, Installer, &options), fits);

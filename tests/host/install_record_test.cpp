@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "payload/uninstall_command.h"
-#include "shell/product.h"
+#include "base/product.h"
 #include "install/install_record.h"
 
 namespace {
@@ -101,7 +101,7 @@ TEST(InstallRecordTest, HostileRecordsNameNothing)
     // The line that Record puts before its end line: after the header, two
     // made:, dir:, two file: and sixteen key: lines.
     const int ExtraLine = 23;
-    const std::string longName(600, 'x');
+    const std::string longName(RecordLineLimit, 'x');
     const std::string bareEnd = Record().substr(0, Record().size() - 2);
     static const struct Row {
         const char *what;
@@ -145,7 +145,7 @@ TEST(InstallRecordTest, HostileRecordsNameNothing)
         {"empty line after the end", Record() + "\r\n", RecordAfterEnd, ExtraLine + 1},
         {"no header", Record().substr(sizeof RecordHeader + 1), RecordNotOurs, 1},
         {"header in other case", "quenlit install record 1\r\nend\r\n", RecordNotOurs, 1},
-        {"other version", "Quenlit install record 2\r\ndir:" + D + "\r\nend\r\n", RecordNotOurs, 1},
+        {"other version", "Quenlit install record 3\r\ndir:" + D + "\r\nend\r\n", RecordNotOurs, 1},
         {"header without CR LF", RecordHeader, RecordNotOurs, 1},
         {"empty file", "", RecordNotOurs, 1},
         {"no dir line", std::string(RecordHeader) + "\r\nmade:" + D + "\r\nend\r\n", RecordNoDirectory, 3},
@@ -168,7 +168,8 @@ TEST(InstallRecordTest, ProblemTexts)
     EXPECT_STREQ(RecordProblemText(RecordValid), "");
     EXPECT_STREQ(RecordProblemText(RecordTooLarge), "the file is too large");
     EXPECT_STREQ(RecordProblemText(RecordBadDirectory), "the install directory is not a plain local path");
-    for (int outside : {RecordBadDirectory + 1, 15})
+    EXPECT_STREQ(RecordProblemText(RecordBadText), "it holds a character this system cannot read");
+    for (int outside : {RecordBadText + 1})
         EXPECT_STREQ(RecordProblemText(static_cast<RecordProblem>(outside)), "it is not valid");
 }
 
@@ -297,12 +298,12 @@ TEST(InstallRecordTest, NormalizedPaths)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text);
-        char path[PathSize];
+        char path[PathTextSize];
         ASSERT_TRUE(NormalizePath(row.text, strlen(row.text), path));
         EXPECT_STREQ(path, row.normal);
     }
-    char path[PathSize];
-    std::string longest(259, 'a');
+    char path[PathTextSize];
+    std::string longest(PathTextSize - 1, 'a');
     EXPECT_TRUE(NormalizePath(longest.data(), longest.size(), path));
     longest += 'a';
     EXPECT_FALSE(NormalizePath(longest.data(), longest.size(), path));
@@ -317,8 +318,9 @@ TEST(InstallRecordTest, LevelsOfADirectory)
     EXPECT_EQ(D.substr(0, ends[1]), "C:\\Program Files\\Orlenby");
     EXPECT_EQ(ends[2], D.size());
     EXPECT_EQ(DirectoryLevels("C:\\", ends), 0);
+    // The deepest directory of 259 characters.
     std::string deepest = "C:";
-    while (deepest.size() + 2 < PathSize)
+    while (deepest.size() + 2 < 260)
         deepest += "\\a";
     EXPECT_EQ(DirectoryLevels(deepest.c_str(), ends), 128);
 }
@@ -335,7 +337,7 @@ TEST(InstallRecordTest, DirectoryOfARecordPath)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.path);
-        char directory[PathSize];
+        char directory[PathTextSize];
         bool named = RecordDirectory(row.path, directory);
         EXPECT_EQ(named, row.directory != nullptr);
         if (named && row.directory)

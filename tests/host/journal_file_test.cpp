@@ -11,7 +11,7 @@
 
 #include "install/journal.h"
 #include "install/journal_file.h"
-#include "shell/product.h"
+#include "base/product.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Loaded {
 Loaded Load(const std::string &text)
 {
     Loaded loaded;
-    char directory[PathSize];
+    char directory[PathTextSize];
     loaded.problem = LoadJournal(text.data(), text.size(), directory, &loaded.line);
     loaded.directory = directory;
     for (const JournalEntry *entry = TheJournal; entry; entry = entry->older)
@@ -96,7 +96,7 @@ std::vector<Case> Cases()
          {"3:" + UninstallKey + "NoModify=4/" + std::string("\x01\0\0\0", 4)}},
 
         {"another program's file", "Quenlit install record 1\r\n" + Dir, JournalNotOurs, 1, {}},
-        {"a later version", "Quenlit install journal 2\r\n" + Dir, JournalNotOurs, 1, {}},
+        {"a later version", "Quenlit install journal 3\r\n" + Dir, JournalNotOurs, 1, {}},
         {"no directory line", Header + "made:C:\\Program Files\r\nend\r\n", JournalBadDirectory, 2, {}},
         {"a drive root", Header + "dir:C:\\\r\nend\r\n", JournalBadDirectory, 2, {}},
         {"a network directory", Header + "dir:\\\\server\\share\\Q\r\nend\r\n", JournalBadDirectory, 2, {}},

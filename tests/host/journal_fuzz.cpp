@@ -2,13 +2,15 @@
 // program reads with administrator rights to roll a stopped install back.
 // A parse never reads past its input; what it accepts names only the
 // levels of one clean directory, the product's files in it, the product's
-// keys and values; and it hands on nothing, or everything, of a file. Run
-// by tools/fuzz-journal.
+// keys and values; and it hands on nothing, or everything, of a file. Each
+// input is read in both code pages the programs may have (UTF-8, or a
+// legacy one). Run by tools/fuzz-journal.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "install/journal.h"
@@ -31,20 +33,20 @@ bool UnderDirectory(const char *directory, const char *path)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size)
+static void ReadJournal(const uint8_t *input, size_t size)
 {
     // A block of exactly the file's size, so that AddressSanitizer reports
     // a read one byte past it.
     std::unique_ptr<char[]> text(new char[size ? size : 1]);
     if (size > 0)
         memcpy(text.get(), input, size);
-    char directory[PathSize];
+    char directory[PathTextSize];
     int line = -1;
     JournalProblem problem = LoadJournal(text.get(), size, directory, &line);
     if (problem != JournalValid) {
         if (TheJournal || directory[0] || line < 1 || JournalProblemText(problem)[0] == '\0')
             abort();
-        return 0;
+        return;
     }
     if (line != 0 || (!directory[0] && TheJournal) || (directory[0] && !IsCleanDirectory(directory)))
         abort();
@@ -61,5 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size)
             abort();
     }
     CommitJournal([](const JournalEntry *) {});
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size)
+{
+    for (bool utf8 : {false, true}) {
+        TextIsUtf8 = utf8;
+        ReadJournal(input, size);
+    }
     return 0;
 }

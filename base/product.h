@@ -1,37 +1,18 @@
-// The product this installer installs: every text, name, registry path and
-// value. The rest of the program is product-neutral.
+// The product this installer installs: every name, registry path and
+// value. The texts a user reads are in resources/texts/, one file per
+// language. The rest of the program is product-neutral.
 #pragma once
 
 #include <cstddef>
 
-#include "shell/product_version.h"
+#include "base/product_version.h"
 
 namespace Product {
 
 // inline: the program holds one copy of each, however many files use it
-// (a constexpr array is otherwise copied into every one of them). The empty
-// texts are pointers, so that a file holds one "" for all of them rather
-// than the program one padded array for each.
+// (a constexpr array is otherwise copied into every one of them).
 inline constexpr char ProductKey[] = "HKLM\\Software\\Orlenby\\Quenlit\\";
 inline constexpr char DirectorySuffix[] = "\\Orlenby\\Quenlit";
-
-inline constexpr char Welcome1[] = "This program will install the Italian dictionary on your computer";
-inline constexpr char Welcome2[] =
-    "It is a good idea to ensure that no other programs are running whilst installation is taking place";
-inline constexpr const char *Welcome3 = "";
-
-inline constexpr char LicenceUpper[] = "Please read the licence agreement below. Scroll through all of it.";
-inline constexpr char LicenceLower[] = "If you have read the agreement and accept it, click on Agree to continue.";
-inline constexpr const char *LicenceInline = nullptr;
-inline constexpr char LicenceEntry[] = "licence.txt";
-
-inline constexpr char DirectoryText[] =
-    "Quenlit will be installed in the directory below. You can click on the browse button to pick a different "
-    "directory.";
-
-inline constexpr char Ready1[] = "You are now ready to install Quenlit.";
-inline constexpr char Ready2[] = "Click on Continue to commence installation.";
-inline constexpr const char *Ready3 = "";
 
 inline constexpr char DictionaryEntry[] = "Italian.dic";
 inline constexpr char UninstallerEntry[] = PRODUCT_UNINSTALLER_FILE;
@@ -148,12 +129,5 @@ static_assert(UninstallValueNameSize == sizeof PRODUCT_QUIET_UNINSTALL_STRING, "
 // The object that both programs hold for their whole run, so that one
 // install or removal of the product runs at a time, in every session.
 inline constexpr char RunningLockName[] = "Global\\OrlenbyQuenlitSetup";
-inline constexpr char AlreadyRunningText[] = "An installation or removal of Quenlit is already running.";
-
-inline constexpr const char *Finish1 = "";
-inline constexpr char Finish2[] = "The installation of Quenlit is now complete";
-inline constexpr char Finish3[] = "Click on OK to finish this program";
-
-inline constexpr char ShellLibrary[] = "Shell32.dll";
 
 } // namespace Product

@@ -17,8 +17,11 @@
 #define PRODUCT_VERSION_STRING(number) PRODUCT_VERSION_QUOTE(number)
 #define PRODUCT_VERSION_QUOTE(number) #number
 
-// What each program is, as its file properties say.
+// What each program is, as its file properties say, in English and in
+// Italian.
 #define PRODUCT_INSTALLER_FILE "installer.exe"
 #define PRODUCT_INSTALLER_DESCRIPTION "Install " PRODUCT_NAME
+#define PRODUCT_INSTALLER_DESCRIPTION_IT "Installazione di " PRODUCT_NAME
 #define PRODUCT_UNINSTALLER_FILE "Uninstall.exe"
 #define PRODUCT_UNINSTALLER_DESCRIPTION "Uninstall " PRODUCT_NAME
+#define PRODUCT_UNINSTALLER_DESCRIPTION_IT "Disinstallazione di " PRODUCT_NAME

@@ -16,7 +16,7 @@
 
 #include <cstddef>
 
-#include "system/path_size.h"
+#include "system/utf8_text.h"
 
 // Bits of CommandOptions::given, and of what a program accepts.
 enum CommandOption : unsigned {
@@ -29,9 +29,9 @@ enum CommandOption : unsigned {
 
 struct CommandOptions {
     unsigned given;
-    char log[PathSize];
-    char directory[PathSize];
-    char record[PathSize];
+    char log[PathTextSize];
+    char directory[PathTextSize];
+    char record[PathTextSize];
 };
 
 // The text after the program's name, which the system's rule ends at the

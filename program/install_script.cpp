@@ -1,10 +1,12 @@
-#include "shell/install_script.h"
+#include "program/install_script.h"
 
 #include <windows.h>
 #include <objbase.h>
 
 #include <cstring>
 
+#include "base/exit_codes.h"
+#include "base/product.h"
 #include "install/install_actions.h"
 #include "install/record_writer.h"
 #include "install/journal.h"
@@ -13,24 +15,24 @@
 #include "pages/error_page.h"
 #include "pages/licence_page.h"
 #include "pages/message_pages.h"
-#include "shell/exit_codes.h"
 #include "shell/install_directory.h"
-#include "shell/product.h"
 #include "shell/window.h"
 #include "system/folder_security.h"
-#include "system/path_size.h"
+#include "system/library_loading.h"
 #include "system/registry.h"
 #include "system/run_log.h"
+#include "system/texts.h"
 
 // PACKAGE_INSTALLED_KIB, written by the build from the payload archive.
 #include "installed_size.h"
+#include "installer_texts.h"
 
-static constexpr int ValueTextSize = 520;
+static constexpr int ValueTextSize = 3 * 520;
 
 void InitShell()
 {
     CoInitialize(nullptr);
-    ShellVersion = ReadShellVersion(Product::ShellLibrary);
+    ShellVersion = ReadShellVersion(ShellLibraryFile);
 }
 
 enum Step : unsigned char { Welcome, Licence, DefaultDirectory, Directory, Ready, Install, Finish, Done };
@@ -83,10 +85,8 @@ static Step StepAfter(Step step, Status result)
     Status undone = RollBackInstall();
     if (undone != Ok) {
         char text[ErrorTextSize + 200];
-        FormatText(text, sizeof text,
-                   "The installation could not be undone completely; nothing of it was deleted.\r\n\r\n%s",
-                   TheErrorReport.text);
-        MessageBoxA(MainWindow, text, InstallClassName, MB_OK | MB_ICONWARNING);
+        FormatText(text, sizeof text, UserText(TextNotUndone), TheErrorReport.text);
+        MessageBoxA(MainWindow, text, UserText(TextCaption), MB_OK | MB_ICONWARNING);
     }
     if (choice == Back)
         return rule.back;
@@ -103,16 +103,14 @@ static bool ReadPreviousInstall(char *directory)
     return ReadInstalledDirectory(directory);
 }
 
-// The three texts of each message page, in the order of MessagePage.
-static const char *const MessagePageTexts[][3] = {
-    {Product::Welcome1, Product::Welcome2, Product::Welcome3},
-    {Product::Ready1, Product::Ready2, Product::Ready3},
-    {Product::Finish1, Product::Finish2, Product::Finish3},
-};
+// The first of the three texts of each message page, in the order of
+// MessagePage; the other two follow it.
+static const InstallerText MessagePageTexts[] = {TextWelcome1, TextReady1, TextFinish1};
 static_assert(sizeof MessagePageTexts / sizeof MessagePageTexts[0] == FinishPage + 1);
+static_assert(TextWelcome3 == TextWelcome1 + 2 && TextReady3 == TextReady1 + 2 && TextFinish3 == TextFinish1 + 2);
 
 // The install directory of this run.
-static char InstallDirectoryText[PathSize];
+static char InstallDirectoryText[PathTextSize];
 
 // The directory given on the command line, else the previous install's,
 // into InstallDirectoryText; false when there is neither.
@@ -142,14 +140,14 @@ unsigned RunInstallScript(const char *givenDirectory)
         Status result;
         switch (step) {
         case Licence:
-            result = ShowLicencePage(Product::LicenceUpper, Product::LicenceLower, Product::LicenceInline,
-                                     Product::LicenceEntry);
+            result = ShowLicencePage(UserText(TextLicenceUpper), UserText(TextLicenceLower), nullptr,
+                                     UserText(TextLicenceEntry));
             break;
         case DefaultDirectory:
-            result = GetDefaultDirectory(directory, PathSize, Product::DirectorySuffix);
+            result = GetDefaultDirectory(directory, PathTextSize, Product::DirectorySuffix);
             break;
         case Directory:
-            result = ShowDirectoryPage(Product::DirectoryText, directory, PathSize);
+            result = ShowDirectoryPage(UserText(TextDirectoryText), directory, PathTextSize);
             break;
         case Install:
             result = RunInstallSequence(directory);
@@ -159,8 +157,8 @@ unsigned RunInstallScript(const char *givenDirectory)
             break;
         default: { // the welcome, ready and finish pages
             MessagePage page = step == Welcome ? WelcomePage : step == Ready ? ReadyPage : FinishPage;
-            const char *const *texts = MessagePageTexts[page];
-            result = ShowMessagePage(page, texts[0], texts[1], texts[2]);
+            unsigned first = MessagePageTexts[page];
+            result = ShowMessagePage(page, UserText(first), UserText(first + 1), UserText(first + 2));
             break;
         }
         }
@@ -174,14 +172,14 @@ unsigned RunSilentInstall(const char *givenDirectory)
     // Without a default directory there is nothing to install into: the
     // shell's fallback is the program-files folder itself.
     if (!ChooseDirectory(givenDirectory) &&
-        GetDefaultDirectory(InstallDirectoryText, PathSize, Product::DirectorySuffix) != Ok) {
+        GetDefaultDirectory(InstallDirectoryText, PathTextSize, Product::DirectorySuffix) != Ok) {
         RunLog("%s: %s", StepRules[DefaultDirectory].name, TheErrorReport.text);
         return ExitFailed;
     }
     // Refused before anything changes: a directory that cannot be served is
     // a command line that is not valid; one that would destroy what is not
     // ours, or orphan another directory's install, a failed install.
-    char canonical[PathSize];
+    char canonical[PathTextSize];
     char why[VerdictTextSize + 80];
     DirectoryVerdict verdict = JudgeDirectory(InstallDirectoryText, canonical, why);
     if (verdict != DirectoryAccepted) {
@@ -243,7 +241,7 @@ static Status InstallUninstallEntry(const char *directory)
 // it checks the directory's form alone. `directory` becomes canonical.
 static Status CheckInstallDirectory(char *directory)
 {
-    char canonical[PathSize];
+    char canonical[PathTextSize];
     char why[VerdictTextSize];
     DirectoryVerdict verdict = JudgeDirectory(directory, canonical, why);
     if (verdict != DirectoryRefused)

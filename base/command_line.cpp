@@ -1,4 +1,4 @@
-#include "shell/command_line.h"
+#include "base/command_line.h"
 
 #include <cstring>
 
@@ -45,7 +45,7 @@ static const char *AfterName(const char *text, const char *name)
 // null when they do not fit.
 static const char *CopyValue(char *to, const char *text, size_t length, const char *rest)
 {
-    if (length >= PathSize)
+    if (length >= PathTextSize)
         return nullptr;
     memcpy(to, text, length);
     to[length] = '\0';

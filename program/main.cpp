@@ -2,21 +2,26 @@
 // shutdown.
 #include <windows.h>
 
+#include "base/command_line.h"
+#include "base/exit_codes.h"
+#include "base/product.h"
 #include "install/transaction.h"
 #include "package/package_check.h"
-#include "shell/command_line.h"
-#include "shell/exit_codes.h"
-#include "shell/install_script.h"
+#include "program/install_script.h"
 #include "shell/page_host.h"
-#include "shell/product.h"
 #include "shell/window.h"
+#include "system/app_instance.h"
 #include "system/library_loading.h"
 #include "system/run_log.h"
 #include "system/running_lock.h"
+#include "system/texts.h"
+#include "system/utf8_text.h"
 
-// Every entry that the install script shows or installs.
-static const char *const PackageEntries[] = {Product::LicenceEntry, Product::DictionaryEntry,
-                                             Product::UninstallerEntry};
+#include "installer_texts.h"
+
+// Every entry that the install script shows or installs: the licence is
+// the one of the user's language.
+static const char *PackageEntries[] = {nullptr, Product::DictionaryEntry, Product::UninstallerEntry};
 
 // True for /S: no window and no message box.
 static bool Silent;
@@ -25,7 +30,7 @@ static bool Silent;
 [[noreturn]] static void Refuse(const char *text, unsigned code)
 {
     if (!Silent)
-        MessageBoxA(nullptr, text, InstallClassName, MB_OK | MB_ICONERROR);
+        MessageBoxA(nullptr, text, UserText(TextCaption), MB_OK | MB_ICONERROR);
     EndRun(code);
 }
 
@@ -34,21 +39,16 @@ static bool Silent;
 [[noreturn]] static void RefuseDamagedPackage()
 {
     char text[ErrorTextSize + 320];
-    FormatText(text, sizeof text,
-               "This installer is damaged, so it cannot install anything.\r\n\r\n%s.\r\n\r\nNothing has been installed "
-               "and nothing on this computer has been changed. Please get the installer again (download or copy it "
-               "once more) and run the new copy.",
-               TheErrorReport.text);
+    FormatText(text, sizeof text, UserText(TextDamaged), TheErrorReport.text);
     Refuse(text, ExitDamagedPackage);
 }
-
-static constexpr char Usage[] = "Invalid command line. Options, each once: /S, /LOG=FILE, /D=DIR (last).";
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
     // First, before anything can make the system load a library.
     RestrictLibraryLoading();
     AppInstance = instance;
+    TextIsUtf8 = GetACP() == CP_UTF8;
     // Static: the options hold three paths, too much for a frame.
     static CommandOptions options;
     const char *line = GetCommandLineA();
@@ -58,12 +58,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         OpenRunLog(options.log);
     RunLog("installer %s: %s (/S %d /D=%s)", Product::DisplayVersion, line, Silent, options.directory);
     if (!valid)
-        Refuse(Usage, ExitBadCommandLine);
+        Refuse(UserText(TextUsage), ExitBadCommandLine);
     if (!TakeRunningLock(Product::RunningLockName))
-        Refuse(Product::AlreadyRunningText, ExitAlreadyRunning);
+        Refuse(UserText(TextAlreadyRunning), ExitAlreadyRunning);
     // Before anything reads what a stopped run may have half written.
     if (RecoverStoppedRun(nullptr) != Ok)
         Refuse(TheErrorReport.text, ExitFailed);
+    PackageEntries[0] = UserText(TextLicenceEntry);
     Status status = OpenCheckedPackage(PackageEntries, sizeof PackageEntries / sizeof PackageEntries[0]);
     RunLog("package check: %s", ResultText(status));
     if (status != Ok)
@@ -73,7 +74,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     if (Silent)
         EndRun(RunSilentInstall(directory));
     if (RegisterInstallClass() != 0)
-        Refuse("Failed to register Install class", ExitFailed);
+        Refuse(UserText(TextRegisterFailed), ExitFailed);
     unsigned exitCode = ExitFailed;
     if (CreateMainWindow() == Ok) {
         ShowWindow(MainWindow, showCommand);
