@@ -69,47 +69,39 @@ enum UninstallValueKind : unsigned char {
     SizeValue, // a number: the installed files' size in KiB
     FlagValue, // a number: 1
 };
+// A value of the uninstall key: its name, what it holds and its text. The
+// names are held in the table and the texts are arrays of their own, so
+// that the program holds one copy of each, whichever files use the table.
+inline constexpr size_t UninstallValueNameSize = sizeof PRODUCT_QUIET_UNINSTALL_STRING; // the longest
 struct UninstallValue {
-    const char *name;
+    char name[UninstallValueNameSize];
     UninstallValueKind kind;
     const char *text;
 };
+inline constexpr char ValueFormat[] = "%s";
+inline constexpr char IconFormat[] = "%s\\" PRODUCT_UNINSTALLER_FILE ",0";
+inline constexpr char QuietFormat[] = "%s /S";
 // The values of the uninstall key, in the order the installer writes them.
 // The installer, the record's reader and the uninstaller all take them from
 // here, each name joined to UninstallKey. A record of an earlier version
 // names only the first six; it stays valid.
 inline constexpr UninstallValue UninstallValues[] = {
     {PRODUCT_DISPLAY_NAME, ProductText, DisplayName},
-    {PRODUCT_UNINSTALL_STRING, CommandValue, "%s"},
+    {PRODUCT_UNINSTALL_STRING, CommandValue, ValueFormat},
     {PRODUCT_CONTACT, ProductText, Contact},
     {PRODUCT_PUBLISHER, ProductText, Publisher},
     {PRODUCT_HELP_LINK, ProductText, HelpLink},
     {PRODUCT_URL_INFO_ABOUT, ProductText, URLInfoAbout},
     {PRODUCT_DISPLAY_VERSION, ProductText, DisplayVersion},
-    {PRODUCT_INSTALL_LOCATION, DirectoryValue, "%s"},
-    {PRODUCT_DISPLAY_ICON, DirectoryValue, "%s\\" PRODUCT_UNINSTALLER_FILE ",0"},
-    {PRODUCT_QUIET_UNINSTALL_STRING, CommandValue, "%s /S"},
+    {PRODUCT_INSTALL_LOCATION, DirectoryValue, ValueFormat},
+    {PRODUCT_DISPLAY_ICON, DirectoryValue, IconFormat},
+    {PRODUCT_QUIET_UNINSTALL_STRING, CommandValue, QuietFormat},
     {PRODUCT_INSTALL_DATE, DateValue, nullptr},
     {PRODUCT_ESTIMATED_SIZE, SizeValue, nullptr},
     {PRODUCT_NO_MODIFY, FlagValue, nullptr},
     {PRODUCT_NO_REPAIR, FlagValue, nullptr},
 };
 inline constexpr int UninstallValueCount = sizeof UninstallValues / sizeof UninstallValues[0];
-
-// The size of the longest value name, NUL included.
-constexpr size_t LongestNameSize()
-{
-    size_t longest = 0;
-    for (const UninstallValue &value : UninstallValues) {
-        size_t size = 1;
-        while (value.name[size - 1] != '\0')
-            ++size;
-        longest = size > longest ? size : longest;
-    }
-    return longest;
-}
-inline constexpr size_t UninstallValueNameSize = LongestNameSize();
-static_assert(UninstallValueNameSize == sizeof PRODUCT_QUIET_UNINSTALL_STRING, "the longest name");
 #undef PRODUCT_UNINSTALL_KEY
 #undef PRODUCT_DISPLAY_NAME
 #undef PRODUCT_UNINSTALL_STRING
