@@ -5,9 +5,11 @@
 #include <cstddef>
 
 #include "system/status.h"
-#include "system/utf8_text.h"
 
-constexpr size_t ChooserPathSize = PathTextSize;
+// Bytes, terminator included: in UTF-8 a path of letters beyond ASCII is
+// shorter in characters (about 129 Cyrillic, 86 Chinese); a longer one is
+// typed on the directory page.
+constexpr size_t ChooserPathSize = 260;
 
 // Copies the characters from `cursor` up to the next backslash or the end
 // into `component` (cut to fit `capacity` bytes). Returns the position after

@@ -47,7 +47,8 @@ Status AppendLogLine(const char *format, ...)
     va_end(arguments);
     if (formatted < 0)
         return Ok;
-    size_t length = strlen(text);
+    size_t length = BytesOfUnits(text, strlen(text), LogLineCharacters - 3);
+    text[length] = '\0';
     if (length == 0)
         return Ok;
     // Each action's success is in the run log as its record line.
@@ -140,9 +141,11 @@ Status InstallRegistryValue(const char *path, const char *format, ...)
     // command naming a wrong path), so it is refused instead.
     if (length < 0)
         return RecordOwnError("The registry value could not be formatted: %s", path);
-    if (static_cast<size_t>(length) >= sizeof value)
-        return RecordOwnError("The registry value is too long (%d characters, at most %u): %s", length,
-                              static_cast<unsigned>(sizeof value - 1), path);
+    size_t characters = TextUnits(value, strlen(value));
+    if (static_cast<size_t>(length) >= sizeof value || characters >= RegistryValueCharacters)
+        return RecordOwnError("The registry value is too long (%d characters, at most %u): %s",
+                              static_cast<int>(static_cast<size_t>(length) >= sizeof value ? length : characters),
+                              static_cast<unsigned>(RegistryValueCharacters - 1), path);
     return InstallRegistryData(path, REG_SZ, value, static_cast<DWORD>(length + 1));
 }
 

@@ -25,15 +25,18 @@ struct LogLine {
 extern LogLine *InstallLog;
 
 // Sizes of the scratch texts, terminator included.
-// Characters times three: up to three bytes each in UTF-8.
-constexpr size_t LogLineSize = 3 * 520;
+// Characters, terminator included, and the bytes that hold them (up to
+// three each in UTF-8).
+constexpr size_t LogLineCharacters = 520;
+constexpr size_t LogLineSize = 3 * LogLineCharacters;
 // 524: the quiet uninstall command is 3 characters longer than the longest
 // uninstall command that fits 520 characters.
-constexpr size_t RegistryValueSize = 3 * 524;
+constexpr size_t RegistryValueCharacters = 524;
+constexpr size_t RegistryValueSize = 3 * RegistryValueCharacters;
 
 // Links the formatted line, CR LF added, in at the head. Always Ok: an empty
 // line, a formatting failure or a failed allocation add nothing, and a line
-// longer than LogLineSize - 3 characters is cut to that length. The lines
+// longer than LogLineCharacters - 3 characters is cut to that length. The lines
 // of the install sequence are far shorter (a directory has at most 259
 // characters); a cut line that reached the install record would make the
 // uninstaller refuse the record, never act on a wrong path.
