@@ -48,7 +48,7 @@ void PathDepth(const char *path, int *depth)
 
 void NormalisePathWith(char *path, const char *start, PathExistsFunction exists)
 {
-    char component[PathTextSize];
+    char component[ChooserPathSize];
     const char *cursor = SplitPathComponent(start ? start : "", component, sizeof component);
     if (!cursor || !IsDriveComponent(component)) {
         strcpy(path, "c:\\");
@@ -71,7 +71,7 @@ void NormalisePathWith(char *path, const char *start, PathExistsFunction exists)
         size_t length = strlen(path);
         // A component cut to fit its buffer never fits here either, so no
         // cut name is ever asked for.
-        if (!JoinPath(path, PathTextSize, component))
+        if (!JoinPath(path, ChooserPathSize, component))
             break;
         if (!exists(path)) {
             path[length] = '\0';

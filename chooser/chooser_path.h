@@ -5,7 +5,11 @@
 #include <cstddef>
 
 #include "system/status.h"
-#include "system/utf8_text.h"
+
+// Bytes, terminator included: in UTF-8 a path of letters beyond ASCII is
+// shorter in characters (about 129 Cyrillic, 86 Chinese); a longer one is
+// typed on the directory page.
+constexpr size_t ChooserPathSize = 260;
 
 // Copies the characters from `cursor` up to the next backslash or the end
 // into `component` (cut to fit `capacity` bytes). Returns the position after
@@ -19,7 +23,7 @@ const char *SplitPathComponent(const char *cursor, char *component, size_t capac
 void PathDepth(const char *path, int *depth);
 
 // The longest leading run of `start`'s components that names a directory
-// (always at least a drive root), into `path` (PathTextSize bytes). Start texts that
+// (always at least a drive root), into `path` (ChooserPathSize bytes). Start texts that
 // are not drive paths give "c:\".
 void NormaliseStartPath(char *path, const char *start);
 

@@ -18,7 +18,7 @@
 // ---- the dispatcher and the chooser's handlers.
 HWND ChooserWindow;
 HWND ChooserOwner;
-char ChooserPath[PathTextSize];
+char ChooserPath[ChooserPathSize];
 int ChooserDepth;
 ChooserCallbackFunction ChooserCallback;
 static ComboController *DriveCombo;
@@ -250,7 +250,7 @@ void FillDriveCombo(const char *start)
 {
     // The first component as a drive root names it ("c:" is "c:\\"); any
     // longer matches no drive.
-    char drive[PathTextSize];
+    char drive[ChooserPathSize];
     SplitPathComponent(start, drive, sizeof drive);
     JoinPath(drive, sizeof drive, "");
 
@@ -284,7 +284,7 @@ Status FillDirectoryList(const char *path)
     // with the open-folder icon. A path cut back by KeepListablePart always
     // has items that fit; one that did not would show as an empty line,
     // keeping every later item at the index of its level.
-    char running[PathTextSize];
+    char running[ChooserPathSize];
     running[0] = '\0';
     char component[ListEntrySize];
     char item[ListEntrySize];

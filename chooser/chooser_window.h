@@ -18,7 +18,7 @@ extern HWND ChooserWindow;
 extern HWND ChooserOwner;
 // The current directory, and the number of its components below the drive
 // root: the list's item at that index is the current directory.
-extern char ChooserPath[PathTextSize];
+extern char ChooserPath[ChooserPathSize];
 extern int ChooserDepth;
 extern ChooserCallbackFunction ChooserCallback;
 

@@ -10,6 +10,7 @@
 #include "system/files.h"
 #include "system/folder_security.h"
 #include "system/registry.h"
+#include "system/utf8_text.h"
 
 Status InstallDirectory(char *directory)
 {
@@ -84,9 +85,11 @@ Status InstallRegistryValue(const char *path, const char *format, ...)
     // command naming a wrong path), so it is refused instead.
     if (length < 0)
         return ReportOwnError("The registry value could not be formatted: %s", path);
-    if (static_cast<size_t>(length) >= sizeof value)
-        return ReportOwnError("The registry value is too long (%d characters, at most %u): %s", length,
-                              static_cast<unsigned>(sizeof value - 1), path);
+    size_t characters = TextUnits(value, strlen(value));
+    if (static_cast<size_t>(length) >= sizeof value || characters >= RegistryValueCharacters)
+        return ReportOwnError("The registry value is too long (%d characters, at most %u): %s",
+                              static_cast<int>(static_cast<size_t>(length) >= sizeof value ? length : characters),
+                              static_cast<unsigned>(RegistryValueCharacters - 1), path);
     return InstallRegistryData(path, REG_SZ, value, static_cast<DWORD>(length + 1));
 }
 

@@ -11,11 +11,12 @@
 
 #include "system/status.h"
 
-// The size of a registry value's text, terminator included: characters
-// times three, up to three bytes each in UTF-8. 524: the quiet uninstall
-// command is 3 characters longer than the longest uninstall command that
-// fits 520 characters.
-constexpr size_t RegistryValueSize = 3 * 524;
+// A registry value's characters, terminator included, and the bytes that
+// hold them (up to three each in UTF-8). 524: the quiet uninstall command
+// is 3 characters longer than the longest uninstall command that fits 520
+// characters.
+constexpr size_t RegistryValueCharacters = 524;
+constexpr size_t RegistryValueSize = 3 * RegistryValueCharacters;
 
 // MakeDirectoryChain on `directory`, the directory itself included; logs
 // "dir:<directory>" on Ok, also when every directory existed already. Each

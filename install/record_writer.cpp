@@ -11,6 +11,7 @@
 #include "system/files.h"
 #include "system/os.h"
 #include "system/run_log.h"
+#include "system/utf8_text.h"
 
 RecordLine *RecordLines = nullptr;
 
@@ -46,7 +47,8 @@ void AppendRecordLine(const char *format, ...)
     va_end(arguments);
     if (formatted < 0)
         return;
-    size_t length = strlen(text);
+    size_t length = BytesOfUnits(text, strlen(text), RecordLineCharacters - 3);
+    text[length] = '\0';
     if (length == 0)
         return;
     // Each action's success is in the run log as its record line.

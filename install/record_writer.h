@@ -24,13 +24,14 @@ struct RecordLine {
 // ---- Written by AppendRecordLine only; newest line first, null when empty.
 extern RecordLine *RecordLines;
 
-// The size of a line's scratch text, terminator included: characters times
-// three, up to three bytes each in UTF-8.
-constexpr size_t RecordLineSize = 3 * 520;
+// A line's characters, terminator included, and the bytes that hold them
+// (up to three each in UTF-8).
+constexpr size_t RecordLineCharacters = 520;
+constexpr size_t RecordLineSize = 3 * RecordLineCharacters;
 
 // Links the formatted line, CR LF added, in at the head. An empty
 // line, a formatting failure or a failed allocation add nothing, and a line
-// longer than RecordLineSize - 3 characters is cut to that length. The lines
+// longer than RecordLineCharacters - 3 characters is cut to that length. The lines
 // of the install sequence are far shorter (a directory has at most 259
 // characters); a cut line that reached the install record would make the
 // uninstaller refuse the record, never act on a wrong path.

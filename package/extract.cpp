@@ -17,6 +17,8 @@
 
 namespace {
 
+// The system's limit, in characters (UTF-16 units), terminator excluded.
+constexpr size_t PathCharacters = 259;
 constexpr uInt InflateBufferSize = 32768;
 // Raw deflate: no zlib header or trailer, a 32 KiB window.
 constexpr int RawDeflateWindowBits = -15;
@@ -31,17 +33,18 @@ struct Written {
     uint32_t crc;
 };
 
-// Ok with directory\name in `path`; a failed status (code 0) when that does
-// not fit in PathTextSize bytes, `path` then holding the start of the text.
+// Ok with directory\name in `path`; a failed status (code 0) when that has
+// more than PathCharacters, `path` then holding the start of the text.
 Status JoinPath(char *path, const char *directory, const char *name)
 {
     int length = FormatText(path, PathTextSize, "%s\\%s", directory, name);
-    if (length >= 0 && static_cast<size_t>(length) < PathTextSize)
+    if (length >= 0 && static_cast<size_t>(length) < PathTextSize &&
+        TextUnits(path, static_cast<size_t>(length)) <= PathCharacters)
         return Ok;
-    // The report quotes the start of the text cut to PathTextSize.
-    path[QuotedLength] = '\0';
+    // The report quotes the start of the text, cut after a whole character.
+    path[WholeCharactersIn(path, QuotedLength)] = '\0';
     return ReportOwnError("The path %s... is too long: a path has at most %u characters", path,
-                          static_cast<unsigned>(PathTextSize - 1));
+                          static_cast<unsigned>(PathCharacters));
 }
 
 // The status of WriteAll; `written` counts the bytes and their CRC-32.

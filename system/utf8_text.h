@@ -82,6 +82,19 @@ inline size_t WholeCharactersIn(const char *text, size_t length)
     return length - (end - 1) >= size ? length : end - 1;
 }
 
+// The bytes of the longest start of `length` bytes of `text` that holds at
+// most `units` UTF-16 units and ends where a character ends.
+inline size_t BytesOfUnits(const char *text, size_t length, size_t units)
+{
+    size_t end = 0;
+    for (size_t counted = 0; end < length; ++end) {
+        counted += TextUnits(text + end, 1);
+        if (counted > units)
+            break;
+    }
+    return WholeCharactersIn(text, end);
+}
+
 // Equal texts, ASCII letter case aside; every other byte compares exactly.
 // The system's own comparison (lstrcmpi) folds by the user's language and
 // would match names that differ, such as the Kelvin sign and "k".

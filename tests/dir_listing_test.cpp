@@ -303,7 +303,7 @@ TEST_F(DirListingTest, TheStartPathIsTheLongestExistingRun)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
-        char path[PathTextSize];
+        char path[ChooserPathSize];
         NormaliseStartPath(path, c.start.c_str());
         EXPECT_EQ(std::string(path), c.path);
     }

@@ -24,7 +24,7 @@ else()
 endif()
 add_test(NAME shipped_size
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:installer> -DPAYLOAD=${PACKAGE_ZIP}
-        -DSTUB_BUDGET=74240 -DINSTALLER_BUDGET=${installer_budget}
+        -DSTUB_BUDGET=74752 -DINSTALLER_BUDGET=${installer_budget}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/check_size.cmake)
 
 add_test(NAME payload_time

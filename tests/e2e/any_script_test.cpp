@@ -5,9 +5,9 @@
 // install whose record a build before UTF-8 wrote in the Western code page.
 //
 // This program declares UTF-8 as its own code page (any_script_test.rc), so
-// the shared helpers' 8-bit calls take these paths too; what the brief of a
-// deployment tool says it does (start with CreateProcessW, read the
-// program list's values) goes through the wide calls.
+// the shared helpers' 8-bit calls take these paths too; what a deployment
+// tool does (start a program with CreateProcessW, read the program list's
+// values) goes through the wide calls.
 #include "tests/e2e/install_flow_fixture.h"
 
 #include "tests/e2e/chooser_fixture.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "system/utf8_text.h"
 #include "base/exit_codes.h"
 #include "tests/e2e/driver.h"
 
@@ -29,7 +30,7 @@ constexpr char DirectorySuffix[] = "\\Orlenby\\Quenlit";
 
 // A directory text is kept in a buffer of this many bytes, terminator
 // included.
-constexpr size_t DirectoryBufferSize = 260;
+constexpr size_t DirectoryBufferSize = PathTextSize;
 
 // A Linux path as Wine sees it: the Linux root is drive Z:.
 std::string WinePath(const char *unixPath)
@@ -581,14 +582,14 @@ TEST_F(DirectoryPageFlowTest, ContinueWithAnEmptyEditBoxIsRefusedAndThePageStays
     EXPECT_TRUE(ClickOn(page, IDOK, PageKind::Ready));
 }
 
-TEST_F(DirectoryPageFlowTest, LongTextIsKeptAsItsFirst259Characters)
+TEST_F(DirectoryPageFlowTest, LongTextIsKeptAsTheStartThatFitsItsBuffer)
 {
-    // The 300 characters typed run 41 past the buffer. The kept text is
-    // too long to install into, and the refusal names it whole, in quotes:
-    // its first 259 characters. Nothing is made.
+    // The characters typed run 41 past the buffer. The kept text is too
+    // long to install into, and the refusal names it whole, in quotes: the
+    // start that fits the buffer. Nothing is made.
     constexpr char Folder[] = "C:\\Quenlit long directory";
     std::string typed = std::string(Folder) + "\\";
-    for (char digit = '0'; typed.size() < 300; digit = digit == '9' ? '0' : digit + 1)
+    for (char digit = '0'; typed.size() < DirectoryBufferSize + 40; digit = digit == '9' ? '0' : digit + 1)
         typed += digit;
     ASSERT_EQ(GetFileAttributesA(Folder), INVALID_FILE_ATTRIBUTES) << "the folder must not exist yet";
 

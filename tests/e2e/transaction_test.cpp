@@ -44,7 +44,8 @@ bool ShowsFinishPage(DWORD processId)
 
 bool IsWholeRecord(const std::string &bytes)
 {
-    std::string header = std::string(RecordHeader) + "\r\n";
+    // The installer's own code page is UTF-8 here: Wine honours the setting.
+    std::string header = std::string(RecordUtf8Header) + "\r\n";
     std::string end = std::string(RecordEnd) + "\r\n";
     return bytes.size() > header.size() + end.size() && bytes.compare(0, header.size(), header) == 0 &&
            bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;

@@ -26,7 +26,7 @@ TEST(ChooserPathTest, SplitGivesEachComponentAndNoneAtTheEnd)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         std::vector<std::string> components;
-        char component[PathTextSize];
+        char component[ChooserPathSize];
         const char *cursor = c.path;
         while ((cursor = SplitPathComponent(cursor, component, sizeof component)) != nullptr) {
             components.push_back(component);
@@ -118,11 +118,11 @@ TEST(ChooserPathTest, NormaliseKeepsTheLongestExistingLeadingRun)
                 "C:\\Program Files\\..", "C:\\Program Files\\..\\Windows", "C:\\.", "C:\\.\\Program Files"};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
-        char path[PathTextSize] = "junk";
+        char path[ChooserPathSize] = "junk";
         NormalisePathWith(path, c.start, FakeExists);
         EXPECT_STREQ(path, c.path);
     }
-    char path[PathTextSize];
+    char path[ChooserPathSize];
     NormalisePathWith(path, nullptr, FakeExists);
     EXPECT_STREQ(path, "c:\\");
 }
@@ -130,7 +130,7 @@ TEST(ChooserPathTest, NormaliseKeepsTheLongestExistingLeadingRun)
 TEST(ChooserPathTest, NormaliseStopsBeforeAComponentThatWouldNotFit)
 {
     // "C:\" + N - 5 = N - 2 bytes with the NUL; one more level does not fit.
-    constexpr size_t N = PathTextSize;
+    constexpr size_t N = ChooserPathSize;
     std::string level(N - 5, 'a');
     std::string fits = "C:\\" + level;
     static const struct {
@@ -147,12 +147,12 @@ TEST(ChooserPathTest, NormaliseStopsBeforeAComponentThatWouldNotFit)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start.size());
         Asked.clear();
-        char path[PathTextSize + 1];
-        path[PathTextSize] = 'x';
+        char path[ChooserPathSize + 1];
+        path[ChooserPathSize] = 'x';
         NormalisePathWith(path, c.start.c_str(), FakeExists);
         EXPECT_EQ(std::string(path), c.path);
-        EXPECT_EQ(path[PathTextSize], 'x');
+        EXPECT_EQ(path[ChooserPathSize], 'x');
         for (const std::string &asked : Asked)
-            EXPECT_LT(asked.size(), PathTextSize);
+            EXPECT_LT(asked.size(), ChooserPathSize);
     }
 }

@@ -78,6 +78,26 @@ TEST(Utf8TextTest, WholeTextAndCuts)
     }
 }
 
+TEST(Utf8TextTest, StartOfAtMostSoManyUnits)
+{
+    static const struct {
+        std::string text;
+        size_t units;
+        size_t utf8Bytes;
+    } rows[] = {
+        {"C:\\Quenlit", 4, 4},    {"C:\\Quenlit", 40, 10},  {"C:\\" + Cyrillic, 4, 5},
+        {"C:\\" + Cyrillic, 5, 7}, {"C:\\" + Emoji, 4, 3},   {"C:\\" + Emoji, 5, 7},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text + " " + std::to_string(row.units));
+        {
+            CodePage utf8(true);
+            EXPECT_EQ(BytesOfUnits(row.text.data(), row.text.size(), row.units), row.utf8Bytes);
+        }
+        EXPECT_EQ(BytesOfUnits(row.text.data(), row.text.size(), row.units), std::min(row.units, row.text.size()));
+    }
+}
+
 TEST(Utf8TextTest, NamesCompareByAsciiLetterCaseOnly)
 {
     static const struct {
