@@ -9,8 +9,8 @@
 
 #include <cstddef>
 
-#include "install/install_record.h"
 #include "base/command_line.h"
+#include "install/install_record.h"
 
 // ---- payload/uninstall.cpp
 
