@@ -19,15 +19,6 @@
 
 namespace {
 
-std::wstring Wide(const std::string &text)
-{
-    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(units > 0 ? units - 1 : 0, L'\0');
-    if (units > 1)
-        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], units);
-    return wide;
-}
-
 std::string Utf8(const std::wstring &wide)
 {
     int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -40,30 +31,6 @@ std::string Utf8(const std::wstring &wide)
 bool ExistsWide(const std::string &path)
 {
     return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Runs a command line as a deployment tool does, through the wide call, with
-// `environment` (a wide block) or this process's; its exit code.
-DWORD RunWide(const std::string &line, const wchar_t *environment = nullptr)
-{
-    std::wstring command = Wide(line);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE,
-                        environment ? CREATE_UNICODE_ENVIRONMENT : 0, const_cast<wchar_t *>(environment), nullptr,
-                        &startup, &started)) {
-        ADD_FAILURE() << "cannot start " << line << ": error " << GetLastError();
-        return 99;
-    }
-    CloseHandle(started.hThread);
-    DWORD exitCode = 99;
-    if (WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(started.hProcess, &exitCode);
-    else
-        ADD_FAILURE() << "still running after a minute: " << line;
-    CloseHandle(started.hProcess);
-    return exitCode;
 }
 
 // A string value of the uninstall key, read wide, as UTF-8.

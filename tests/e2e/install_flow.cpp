@@ -555,6 +555,37 @@ DWORD RunCommand(const std::string &line)
     return exitCode;
 }
 
+std::wstring Wide(const std::string &text)
+{
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(units > 0 ? units - 1 : 0, L'\0');
+    if (units > 1)
+        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], units);
+    return wide;
+}
+
+DWORD RunWide(const std::string &line, const wchar_t *environment)
+{
+    std::wstring command = Wide(line);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE,
+                        environment ? CREATE_UNICODE_ENVIRONMENT : 0, const_cast<wchar_t *>(environment), nullptr,
+                        &startup, &started)) {
+        ADD_FAILURE() << "cannot start " << line << ": error " << GetLastError();
+        return 99;
+    }
+    CloseHandle(started.hThread);
+    DWORD exitCode = 99;
+    if (WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(started.hProcess, &exitCode);
+    else
+        ADD_FAILURE() << "still running after a minute: " << line;
+    CloseHandle(started.hProcess);
+    return exitCode;
+}
+
 std::string StoredText(const char *path)
 {
     RegistryValue value = ReadRegistryPath(path);

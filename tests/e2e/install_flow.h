@@ -75,6 +75,15 @@ RegistryValue ReadRegistryPath(const std::string &path);
 // its exit code (99 when it could not be started or did not end).
 DWORD RunCommand(const std::string &line);
 
+// A UTF-8 text as UTF-16 (empty when it is not well-formed UTF-8).
+std::wstring Wide(const std::string &text);
+
+// Runs a command line given in UTF-8 as a deployment tool does, through the
+// wide call, with `environment` (a wide block) or this process's, and waits
+// up to a minute; its exit code (99 when it could not be started or did not
+// end).
+DWORD RunWide(const std::string &line, const wchar_t *environment = nullptr);
+
 // The string value at the registry path, or "(none)".
 std::string StoredText(const char *path);
 

@@ -49,31 +49,6 @@ bool DropCodePageSetting(const std::string &program)
            EndUpdateResourceA(update, FALSE);
 }
 
-std::wstring Wide(const std::string &utf8)
-{
-    wchar_t wide[512] = L"";
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, 511);
-    return wide;
-}
-
-DWORD RunWide(const std::wstring &line)
-{
-    std::wstring command = line;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-        ADD_FAILURE() << "cannot start: error " << GetLastError();
-        return 99;
-    }
-    CloseHandle(started.hThread);
-    DWORD exitCode = 99;
-    if (WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(started.hProcess, &exitCode);
-    CloseHandle(started.hProcess);
-    return exitCode;
-}
-
 class LegacyCodePageTest : public FlowTest {
 protected:
     void SetUp() override
@@ -88,7 +63,7 @@ protected:
 
     DWORD Install(const std::string &installer, const std::string &directoryUtf8)
     {
-        return RunWide(L"\"" + Wide(installer) + L"\" /S /D=" + Wide(directoryUtf8));
+        return RunWide("\"" + installer + "\" /S /D=" + directoryUtf8);
     }
 
     std::string Record()
