@@ -187,17 +187,25 @@ static std::string ClassName(HWND window)
     return name;
 }
 
+// Read wide and converted here: between programs of different code pages
+// (the installer's is UTF-8) the A messages count the length in one and copy
+// the text in the other, and cut it.
 std::string ReadText(HWND window)
 {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, SendTimeoutMs, &length))
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, SendTimeoutMs, &length))
         return "";
-    std::vector<char> text(length + 1, '\0');
+    std::vector<wchar_t> wide(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(wide.data()), SMTO_NORMAL,
                              SendTimeoutMs, &copied))
         return "";
-    return std::string(text.data(), copied);
+    int units = static_cast<int>(copied);
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string text(bytes > 0 ? bytes : 0, '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), units, &text[0], bytes, nullptr, nullptr);
+    return text;
 }
 
 std::string ReadItemText(HWND dialog, int controlId)
