@@ -536,23 +536,40 @@ void ExpectActionsBefore(const std::string &directory, int failed)
     }
 }
 
-// Runs a command line as a deployment tool does; its exit code.
-DWORD RunCommand(const std::string &line)
+bool StartCommand(const std::string &line, PROCESS_INFORMATION *started)
 {
     std::string command = line;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    *started = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, started)) {
         ADD_FAILURE() << "cannot start " << line << ": error " << GetLastError();
-        return 99;
+        return false;
     }
-    CloseHandle(started.hThread);
+    CloseHandle(started->hThread);
+    return true;
+}
+
+// Waits up to a minute for a started process and closes its handle; its
+// exit code, or 99 (and *ended false) when it is still running.
+static DWORD ExitCodeWithinAMinute(HANDLE process, bool *ended)
+{
     DWORD exitCode = 99;
-    if (WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(started.hProcess, &exitCode);
-    CloseHandle(started.hProcess);
+    *ended = WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
+    if (*ended)
+        GetExitCodeProcess(process, &exitCode);
+    CloseHandle(process);
     return exitCode;
+}
+
+// Runs a command line as a deployment tool does; its exit code.
+DWORD RunCommand(const std::string &line)
+{
+    PROCESS_INFORMATION started;
+    if (!StartCommand(line, &started))
+        return 99;
+    bool ended = false;
+    return ExitCodeWithinAMinute(started.hProcess, &ended);
 }
 
 std::wstring Wide(const std::string &text)
@@ -577,12 +594,10 @@ DWORD RunWide(const std::string &line, const wchar_t *environment)
         return 99;
     }
     CloseHandle(started.hThread);
-    DWORD exitCode = 99;
-    if (WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(started.hProcess, &exitCode);
-    else
+    bool ended = false;
+    DWORD exitCode = ExitCodeWithinAMinute(started.hProcess, &ended);
+    if (!ended)
         ADD_FAILURE() << "still running after a minute: " << line;
-    CloseHandle(started.hProcess);
     return exitCode;
 }
 

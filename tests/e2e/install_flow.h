@@ -71,6 +71,10 @@ struct RegistryValue {
 // The value named by a registry path (HKLM\key\value).
 RegistryValue ReadRegistryPath(const std::string &path);
 
+// Starts a command line as a deployment tool does (its thread handle
+// closed); false, with a test failure, when it cannot be started.
+bool StartCommand(const std::string &line, PROCESS_INFORMATION *started);
+
 // Runs a command line as a deployment tool does and waits up to a minute;
 // its exit code (99 when it could not be started or did not end).
 DWORD RunCommand(const std::string &line);

@@ -238,13 +238,8 @@ TEST_F(ItalianTest, RemovalAsksAndReportsInItalian)
     ASSERT_NO_FATAL_FAILURE(InstallThroughThePages());
     std::string directory = DefaultInstallDirectory();
     std::string command = UninstallCommand(directory);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &started))
-        << GetLastError();
-    CloseHandle(started.hThread);
+    PROCESS_INFORMATION started;
+    ASSERT_TRUE(StartCommand(command, &started));
     Installer uninstaller = {started.hProcess, started.dwProcessId, started.dwThreadId};
     std::string caption, text;
     ASSERT_NO_FATAL_FAILURE(AnswerBox(&uninstaller, IDYES, &caption, &text));

@@ -62,15 +62,9 @@ DWORD WatchUntilExit(HANDLE process, DWORD processId, bool *windowSeen)
 // its exit code, and whether any window of it showed.
 DWORD RunCommand(const std::string &line, bool *windowSeen)
 {
-    std::string command = line;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-        ADD_FAILURE() << "cannot start " << line << ": error " << GetLastError();
+    PROCESS_INFORMATION started;
+    if (!StartCommand(line, &started))
         return 99;
-    }
-    CloseHandle(started.hThread);
     DWORD exitCode = WatchUntilExit(started.hProcess, started.dwProcessId, windowSeen);
     CloseHandle(started.hProcess);
     return exitCode;

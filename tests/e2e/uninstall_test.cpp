@@ -47,13 +47,8 @@ protected:
         ASSERT_EQ(stored.result, ERROR_SUCCESS);
         std::string command = stored.bytes.c_str();
         ASSERT_EQ(command, UninstallCommand(directory));
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started = {};
-        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &started))
-            << GetLastError();
-        CloseHandle(started.hThread);
+        PROCESS_INFORMATION started;
+        ASSERT_TRUE(StartCommand(command, &started));
         uninstaller = {started.hProcess, started.dwProcessId, started.dwThreadId};
     }
 
